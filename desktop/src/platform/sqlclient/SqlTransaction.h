@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/core/Cancellation.h"
+
+#include <cstdint>
+
+namespace Tessary::Platform::SqlClient {
+
+class SqlConnection;
+
+// A local transaction (READ COMMITTED). Once committed, rolled back, or ended by the server
+// (ENVCHANGE 10/17, XACT_ABORT) it is unusable: Connection() is null and commands bound to it fail.
+// Destroying an active transaction rolls it back, ignoring failures.
+class SqlTransaction {
+public:
+    SqlTransaction(SqlConnection& connection, std::uint64_t descriptor);
+    ~SqlTransaction();
+    SqlTransaction(const SqlTransaction&) = delete;
+    SqlTransaction& operator=(const SqlTransaction&) = delete;
+
+    void Commit(Core::CancellationToken token = {});
+    void CommitAsync(Core::CancellationToken token) { Commit(token); }
+    void Rollback(Core::CancellationToken token = {});
+    void RollbackAsync(Core::CancellationToken token) { Rollback(token); }
+
+    // The connection while the transaction is still active on it; null otherwise.
+    SqlConnection* Connection() const;
+    bool IsActive() const { return Connection() != nullptr; }
+    // MS-TDS 2.2.5.3.2 transaction descriptor.
+    std::uint64_t Descriptor() const noexcept { return m_descriptor; }
+
+private:
+    void End(bool commit, Core::CancellationToken token);
+
+    SqlConnection* m_connection;
+    std::uint64_t m_descriptor;
+    bool m_ended = false;
+};
+
+} // namespace Tessary::Platform::SqlClient
