@@ -20,8 +20,9 @@ TEST(OrdinalText, IgnoreCaseUpperCasesEachUnit)
         const int got = OT::CompareIgnoreCase(a, b);
         EXPECT_EQ((got > 0) - (got < 0), c.sign) << a.toStdString() << " vs " << b.toStdString();
         EXPECT_EQ(OT::EqualsIgnoreCase(a, b), c.sign == 0);
-        if (c.sign == 0)
+        if (c.sign == 0) {
             EXPECT_EQ(OT::HashIgnoreCase(a), OT::HashIgnoreCase(b));
+        }
     }
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Tessary::Platform::Core {
+
+// Whole-file writes that never leave a half-written target behind.
+class AtomicFile {
+public:
+    // Writes the bytes to "<file>.<32 lower-case hex digits>.tmp" in the target's folder, flushes
+    // them to disk and moves that file over the target, replacing it; a replaced file keeps its
+    // permission bits. On any failure the temporary file is deleted, the target is left as it was,
+    // and an IOException (UnauthorizedAccessException when access is refused) says what failed.
+    static void WriteAllBytes(const QString& path, const QByteArray& bytes);
+
+    // The temporary name WriteAllBytes uses for a target path; a fresh random name each call.
+    static QString TemporaryPathFor(const QString& path);
+};
+
+} // namespace Tessary::Platform::Core
