@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/DataValue.h"
+#include "platform/core/Cancellation.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <span>
+
+namespace Tessary::Rowsmith {
+
+// One open, forward-only result set as the engine reads it: the seam between the ordered merge
+// and the SQL Server client (tests drive the merge through scripted readers).
+class RowReader {
+public:
+    virtual ~RowReader() = default;
+
+    // Moves to the next row; false when none is left. Blocks; wakes when the token is cancelled.
+    virtual bool ReadAsync(Platform::Core::CancellationToken token) = 0;
+    virtual int FieldCount() const = 0;
+
+    // Typed reads of column i of the current row; a value that does not fit fails as the client
+    // library's conversion failure.
+    virtual bool IsDBNull(int i) const = 0;
+    virtual qint64 GetInt64(int i) const = 0;
+    virtual double GetDouble(int i) const = 0;
+    virtual bool GetBoolean(int i) const = 0;
+    virtual QString GetString(int i) const = 0;
+    virtual QByteArray GetBytes(int i) const = 0;
+    virtual DateTimeValue GetDateTime(int i) const = 0;
+    virtual TimeValue GetTimeSpan(int i) const = 0;
+    virtual DateTimeOffsetValue GetDateTimeOffset(int i) const = 0;
+    virtual GuidValue GetGuid(int i) const = 0;
+    // A decimal or numeric as it is; a money or smallmoney value with scale 4.
+    virtual ExactDecimal GetDecimal(int i) const = 0;
+    // A sql_variant's value in the natural form of its base type.
+    virtual DataValue GetVariant(int i) const = 0;
+
+    // The value bytes of column i in the current row (not NULL), valid until the next ReadAsync.
+    // Only asked of readers that give a ColumnLayout: equal bytes under equal layouts are equal values.
+    virtual std::span<const std::byte> RawValue(int /*i*/) const { return {}; }
+    // The column's type description as the server sent it (type, length, precision, scale,
+    // collation); empty when unknown, and then raw bytes are never compared.
+    virtual QByteArray ColumnLayout(int /*i*/) const { return {}; }
+};
+
+} // namespace Tessary::Rowsmith
