@@ -1,3 +1,4 @@
+#include "sql-access/ISqlService.h"
 #include "sql-access/SqlTarget.h"
 
 #include <gtest/gtest.h>
