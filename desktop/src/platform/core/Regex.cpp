@@ -118,17 +118,10 @@ QString RegexMatch::Group(const QString& name) const
     return Group(GroupNumber(CodeOf(m_code), name));
 }
 
-Regex::Regex(const QString& pattern, RegexOptions options) : m_pattern(pattern), m_options(options)
-{
-    // Invalid UTF-16 (a lone surrogate) in a subject is matched around rather than refused.
-    uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
-    if (options.IgnoreCase)
-        flags |= PCRE2_CASELESS;
-    if (options.SingleLine)
-        flags |= PCRE2_DOTALL;
-    if (options.MultiLine)
-        flags |= PCRE2_MULTILINE;
+namespace {
 
+std::shared_ptr<const void> Compile(const QString& pattern, uint32_t flags)
+{
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     // "." and "$" treat only line feed as a line break, whatever PCRE2 was built with.
     pcre2_set_newline(context, PCRE2_NEWLINE_LF);
@@ -143,19 +136,47 @@ Regex::Regex(const QString& pattern, RegexOptions options) : m_pattern(pattern),
                                     .arg(errorOffset)
                                     .arg(ErrorText(error)),
                                 QStringLiteral("pattern"));
-    m_code = std::shared_ptr<const void>(code, [](const void* c) {
+    return std::shared_ptr<const void>(code, [](const void* c) {
         pcre2_code_free(static_cast<pcre2_code*>(const_cast<void*>(c)));
     });
 }
 
+} // namespace
+
+Regex::Regex(const QString& pattern, RegexOptions options) : m_pattern(pattern), m_options(options)
+{
+    uint32_t flags = PCRE2_UCP;
+    if (options.IgnoreCase)
+        flags |= PCRE2_CASELESS;
+    if (options.SingleLine)
+        flags |= PCRE2_DOTALL;
+    if (options.MultiLine)
+        flags |= PCRE2_MULTILINE;
+    m_code = Compile(pattern, flags | PCRE2_UTF);
+    // For texts holding a lone surrogate, which UTF mode refuses: the same pattern over code units.
+    m_unitsCode = Compile(pattern, flags);
+}
+
+const void* Regex::CodeFor(const QString& text, std::uint32_t& flags) const
+{
+    // Checked once here, so PCRE2 need not re-check the whole text at every match of a long one.
+    if (QStringView(text).isValidUtf16()) {
+        flags = PCRE2_NO_UTF_CHECK;
+        return m_code.get();
+    }
+    flags = 0;
+    return m_unitsCode.get();
+}
+
 void Regex::ForEachMatch(const QString& text, const std::function<void(const RegexMatch&)>& onMatch) const
 {
-    Matcher matcher(CodeOf(m_code), m_options, m_pattern);
+    uint32_t base = 0;
+    Matcher matcher(static_cast<const pcre2_code*>(CodeFor(text, base)), m_options, m_pattern);
     const PCRE2_SIZE length = static_cast<PCRE2_SIZE>(text.size());
     PCRE2_SIZE start = 0;
     uint32_t flags = 0;
     while (start <= length) {
-        if (!matcher.Run(text, start, flags)) {
+        if (!matcher.Run(text, start, base | flags)) {
             if (flags == 0)
                 return;
             // No non-empty match where the empty one was: step over one character and search on.
@@ -183,8 +204,9 @@ std::optional<RegexMatch> Regex::Match(const QString& text, qsizetype start) con
 {
     if (start < 0 || start > text.size())
         throw ArgumentException(QStringLiteral("The start lies outside the text."), QStringLiteral("start"));
-    Matcher matcher(CodeOf(m_code), m_options, m_pattern);
-    if (!matcher.Run(text, static_cast<PCRE2_SIZE>(start), 0))
+    uint32_t base = 0;
+    Matcher matcher(static_cast<const pcre2_code*>(CodeFor(text, base)), m_options, m_pattern);
+    if (!matcher.Run(text, static_cast<PCRE2_SIZE>(start), base))
         return std::nullopt;
     return MakeMatch(text, &matcher);
 }

@@ -6,12 +6,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 // Regular expressions over QString (PCRE2, UTF-16) with the dialect the program's patterns use:
-// named groups (?<name>…), and \w, \d, \s, \b covering all of Unicode (PCRE2_UCP).
+// named groups (?<name>…), and \w, \d, \s, \b covering all of Unicode (PCRE2_UCP). A text holding a
+// lone surrogate is matched code unit by code unit (its other characters beyond U+FFFF then count
+// as two units each) instead of being refused.
 //
 //   static const Regex url(u"(?<start>://[^/\\s:@]+:)[^@\\s/]+@"_s);
 //   QString safe = url.Replace(text, u"${start}***@"_s);       // throws RegexMatchException
@@ -86,12 +89,14 @@ public:
     static QString Escape(QStringView text);
 
 private:
+    const void* CodeFor(const QString& text, std::uint32_t& flags) const;
     RegexMatch MakeMatch(const QString& text, const void* matcher) const;
     void ForEachMatch(const QString& text, const std::function<void(const RegexMatch&)>& onMatch) const;
 
     QString m_pattern;
     RegexOptions m_options;
     std::shared_ptr<const void> m_code;
+    std::shared_ptr<const void> m_unitsCode;
 };
 
 } // namespace Tessary::Platform::Core
