@@ -11,6 +11,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <atomic>
@@ -231,6 +232,9 @@ struct TestHttpServer::State {
 
 TestHttpServer::TestHttpServer(Handler handler, Tls tls) : m_state(std::make_unique<State>())
 {
+    // OpenSSL writes to the socket with write(): a peer that hung up (a client refusing the
+    // certificate) would end the whole test process with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     State& s = *m_state;
     s.handler = std::move(handler);
     if (tls == Tls::On) {
