@@ -1,0 +1,220 @@
+#include "engine/RowComparer.h"
+
+#include "engine/DataValues.h"
+#include "engine/RowCounts.h"
+#include "engine/RowQuery.h"
+#include "engine/RowStream.h"
+#include "engine/RowsmithException.h"
+#include "engine/TableError.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/OrdinalText.h"
+#include "platform/sqlclient/SqlException.h"
+
+#include <cstring>
+
+namespace Tessary::Rowsmith {
+
+namespace {
+
+using Platform::Core::CancellationToken;
+using RowStream = RowComparer::RowStream;
+
+bool SameBytes(std::span<const std::byte> a, std::span<const std::byte> b) noexcept
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// Column i of two matched rows. Equal wire bytes under equal layouts settle it without decoding.
+bool SameColumn(const RowStream& s, const RowStream& t, int i, ValueKind kind, bool raw)
+{
+    if (const int position = s.KeyPosition(i); position >= 0)
+        return DataValues::Same(kind, s.Key()[static_cast<std::size_t>(position)], t.Key()[static_cast<std::size_t>(position)]);
+    const RowReader& a = s.Reader();
+    const RowReader& b = t.Reader();
+    const bool aNull = a.IsDBNull(i), bNull = b.IsDBNull(i);
+    if (aNull || bNull)
+        return aNull && bNull;
+    if (raw && SameBytes(a.RawValue(i), b.RawValue(i)))
+        return true;
+    return DataValues::Same(kind, DataValues::Read(a, i, kind), DataValues::Read(b, i, kind));
+}
+
+void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std::vector<bool>& raw, RowStream& source,
+          RowStream& target, RowCommand& sourceCommand, RowCommand& targetCommand, const RowComparer::RowVisitor& onRow,
+          CancellationToken token)
+{
+    std::vector<int> differing;
+    differing.reserve(kinds.size());
+    source.MoveAsync(token);
+    target.MoveAsync(token);
+    while (source.HasRow() || target.HasRow()) {
+        Platform::Core::ThrowIfCancellationRequested(token);
+        const int c = !source.HasRow() ? 1 : !target.HasRow() ? -1 : RowStream::Order(source.KeyKinds(), source.Key(), target.Key());
+        differing.clear();
+        RowState state = c < 0 ? RowState::OnlyInSource : RowState::OnlyInTarget;
+        if (c == 0) {
+            for (int i = 0; i < static_cast<int>(kinds.size()); ++i)
+                if (!SameColumn(source, target, i, kinds[static_cast<std::size_t>(i)], raw[static_cast<std::size_t>(i)]))
+                    differing.push_back(i);
+            state = differing.empty() ? RowState::Same : RowState::Different;
+        }
+        if (!onRow(RowComparer::MergedRow(pair, state, &source, &target, differing), token)) {
+            sourceCommand.Cancel();
+            targetCommand.Cancel();
+            return;
+        }
+        if (c <= 0)
+            source.MoveAsync(token);
+        if (c >= 0)
+            target.MoveAsync(token);
+    }
+}
+
+// Raw bytes are only comparable where both sides describe the column identically.
+std::vector<bool> RawComparable(const RowReader& source, const RowReader& target, std::size_t columns)
+{
+    std::vector<bool> raw(columns, false);
+    for (std::size_t i = 0; i < columns; ++i) {
+        const QByteArray layout = source.ColumnLayout(static_cast<int>(i));
+        raw[i] = !layout.isEmpty() && layout == target.ColumnLayout(static_cast<int>(i));
+    }
+    return raw;
+}
+
+} // namespace
+
+DataComparison RowComparer::CompareAsync(const TableMatch& match, const QList<TablePair>& pairs, RowConnection& source,
+                                         RowConnection& target, const CompareOptions& options,
+                                         const CompareProgressCallback& progress, CancellationToken token)
+{
+    QList<TableComparison> results;
+    const int total = static_cast<int>(pairs.size());
+    for (int i = 0; i < total; ++i) {
+        const TablePair& pair = pairs[i];
+        if (progress)
+            progress(CompareProgress{pair.Source.FullName(), i, total});
+        results.append(CompareTableAsync(pair, source, target, FindWhere(options, pair.Source.FullName()), options.RowLimit,
+                                         nullptr, token));
+    }
+    return DataComparison{match.Source, match.Target, results, match.Skipped};
+}
+
+TableComparison RowComparer::CompareTableAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
+                                               const std::optional<QString>& where, int rowLimit,
+                                               const DifferenceCallback& onDifference, CancellationToken token)
+{
+    Counts counts(rowLimit);
+    const QString table = pair.Source.FullName();
+    try {
+        MergeAsync(pair, source, target, where,
+                   [&](const MergedRow& row, CancellationToken t) {
+                       counts.AddAsync(row, onDifference, t);
+                       return true;
+                   },
+                   token);
+    } catch (const Platform::SqlClient::SqlException& e) {
+        // A read stopped by our own cancellation may surface as the server's "cancelled" error;
+        // it must end the compare, not become this table's error.
+        if (token.stop_requested())
+            throw Platform::Core::OperationCanceledException();
+        return counts.Result(table, TableErrorText(e.Message()));
+    } catch (const RowsmithException& e) {
+        return counts.Result(table, TableErrorText(e.Message()));
+    }
+    return counts.Result(table, std::nullopt);
+}
+
+RowPage RowComparer::ReadRowsAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
+                                   const std::optional<QString>& where, const QSet<RowState>& states, int skip, int take,
+                                   CancellationToken token)
+{
+    QList<RowDifference> page;
+    int passed = 0;
+    bool more = false;
+    MergeAsync(pair, source, target, where,
+               [&](const MergedRow& row, CancellationToken) {
+                   if (!states.contains(row.State()))
+                       return true;
+                   if (passed < skip) {
+                       ++passed;
+                       return true;
+                   }
+                   if (page.size() >= take) {
+                       more = true;
+                       return false;
+                   }
+                   page.append(row.Difference());
+                   return true;
+               },
+               token);
+    return RowPage{pair.Source.FullName(), page, more};
+}
+
+void RowComparer::MergeAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
+                             const std::optional<QString>& where, const RowVisitor& onRow, CancellationToken token)
+{
+    std::vector<ValueKind> kinds;
+    for (const ColumnPair& c : pair.Columns)
+        kinds.push_back(DataValues::Kind(c.Type()));
+    std::vector<int> keyIndexes;
+    for (const ColumnPair& k : pair.Key)
+        keyIndexes.push_back(IndexOf(pair.Columns, k));
+    const QString sourceText = RowQuery::Select(pair, false, where);
+    const QString targetText = RowQuery::Select(pair, true, where);
+    Platform::Core::ThrowIfCancellationRequested(token);
+
+    std::unique_ptr<RowCommand> sourceCommand = source.CreateCommand(sourceText);
+    std::unique_ptr<RowCommand> targetCommand = target.CreateCommand(targetText);
+    std::unique_ptr<RowReader> sourceReader, targetReader;
+    const auto release = [&] {
+        targetReader.reset();
+        sourceReader.reset();
+        targetCommand.reset();
+        sourceCommand.reset();
+    };
+    try {
+        sourceReader = sourceCommand->ExecuteReaderAsync(token);
+        targetReader = targetCommand->ExecuteReaderAsync(token);
+        const std::vector<bool> raw = RawComparable(*sourceReader, *targetReader, kinds.size());
+        RowStream sourceStream(*sourceReader, kinds, keyIndexes, QStringLiteral("source"));
+        RowStream targetStream(*targetReader, kinds, keyIndexes, QStringLiteral("target"));
+        Walk(pair, kinds, raw, sourceStream, targetStream, *sourceCommand, *targetCommand, onRow, token);
+    } catch (...) {
+        // Stop both servers sending rows before the failure passes on.
+        sourceCommand->Cancel();
+        targetCommand->Cancel();
+        release();
+        throw;
+    }
+    release();
+}
+
+std::optional<QString> RowComparer::FindWhere(const CompareOptions& options, const QString& table)
+{
+    for (const auto& [name, filter] : options.Where)
+        if (Platform::Core::OrdinalText::EqualsIgnoreCase(name, table))
+            return filter;
+    return std::nullopt;
+}
+
+int RowComparer::IndexOf(const QList<ColumnPair>& columns, const ColumnPair& key)
+{
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+        if (Platform::Core::OrdinalText::EqualsIgnoreCase(columns[i].Source.Name, key.Source.Name))
+            return i;
+    throw Platform::Core::ArgumentException(QStringLiteral("The key column ") + key.Name() + QStringLiteral(" is not compared."),
+                                            QStringLiteral("Column"));
+}
+
+QString ToString(RowState state)
+{
+    switch (state) {
+    case RowState::Different: return QStringLiteral("Different");
+    case RowState::OnlyInSource: return QStringLiteral("OnlyInSource");
+    case RowState::OnlyInTarget: return QStringLiteral("OnlyInTarget");
+    case RowState::Same: return QStringLiteral("Same");
+    }
+    return QString::number(static_cast<int>(state));
+}
+
+} // namespace Tessary::Rowsmith

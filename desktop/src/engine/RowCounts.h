@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/RowComparer.h"
+
+namespace Tessary::Rowsmith {
+
+// One table's tally: the four counters, the first differing rows up to the limit and how often
+// each column differs.
+class RowComparer::Counts {
+public:
+    explicit Counts(int rowLimit) : m_rowLimit(rowLimit < 0 ? 0 : rowLimit) {}
+
+    // A Same row is only counted; any other is counted, kept while there is room and passed on.
+    void AddAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token);
+    TableComparison Result(const QString& table, const std::optional<QString>& error) const;
+
+private:
+    int m_rowLimit;
+    QList<RowDifference> m_rows;
+    ColumnChangeCounts m_changes;
+    qint64 m_same = 0, m_different = 0, m_onlyInSource = 0, m_onlyInTarget = 0;
+    bool m_moreRows = false;
+};
+
+} // namespace Tessary::Rowsmith
