@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// File-level helpers of the diagnostics log: the texts of times, folders and pruning.
+namespace Tessary::Core::Diagnostics::LogFiles {
+
+// "yyyyMMdd-HHmmss-fff" of a local time, as file names carry it.
+QString FileStamp(const QDateTime& local);
+// "yyyy-MM-dd HH:mm:ss +01:00": the local time with its offset from UTC.
+QString LocalWithOffset(const QDateTime& local);
+// "+01:00", "-03:30", "+00:00" for an offset in seconds.
+QString OffsetText(int offsetSeconds);
+// "yyyy-MM-dd HH:mm:ss.fff" of the time in UTC (without the "Z").
+QString UtcStamp(const QDateTime& time);
+
+// Creates the folder and any missing parents, each new one readable by the user only (0700).
+// Throws IOException (UnauthorizedAccessException when refused) when a part cannot be made.
+void CreateFolder(const QString& folder);
+
+// Deletes the files directly in folder named prefix + "*.log" beyond the keep newest (by last-write
+// time, equal times by name descending, ordinal). A file that cannot be deleted stays; a folder that
+// cannot be listed throws IOException.
+void Prune(const QString& folder, const QString& prefix, int keep);
+
+} // namespace Tessary::Core::Diagnostics::LogFiles
