@@ -2,6 +2,9 @@
 #include "foundation/Diagnostics/SecretScrubber.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using Tessary::Core::Diagnostics::SecretScrubber;
@@ -150,4 +153,20 @@ TEST(SecretScrubber, AMatchThatCannotFinishMasksTheWholeText)
     EXPECT_EQ(ScrubPatterns::ApplyAll(QString(40, u'a') + u'!', failing), std::nullopt);
     EXPECT_EQ(ScrubPatterns::ApplyAll(u"xa"_s, failing), u"ya"_s);
     EXPECT_FALSE(SecretScrubber::MaskedText().contains(u"a"_s + u"!"_s));
+}
+
+TEST(SecretScrubber, ManyThreadsAtOnceFromFirstUse)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+                for (const Case& c : Cases())
+                    if (SecretScrubber::Scrub(c.text) != c.expected)
+                        ++wrong;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
