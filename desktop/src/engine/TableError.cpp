@@ -1,12 +1,12 @@
 #include "engine/TableError.h"
 
-#include "foundation/Diagnostics/SecretScrubber.h"
+#include "sql-access/SqlErrors.h"
 
 namespace Tessary::Rowsmith {
 
 QString TableErrorText(const QString& message)
 {
-    return Core::Diagnostics::SecretScrubber::WithoutSqlValues(message);
+    return Sql::SqlErrors::WithoutValues(message);
 }
 
 } // namespace Tessary::Rowsmith

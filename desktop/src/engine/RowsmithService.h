@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/CompareOptions.h"
+#include "engine/DataMatch.h"
+#include "engine/MatchOptions.h"
+#include "engine/RowState.h"
+#include "engine/RowsmithSql.h"
+#include "engine/TableComparison.h"
+#include "sql-access/ISqlService.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace Tessary::Rowsmith {
+
+// The engine's one entry point. Each operation opens the connections it needs (source first,
+// each awaited), works, and closes them in reverse order on every path; nothing is caught.
+class RowsmithService {
+public:
+    explicit RowsmithService(std::shared_ptr<Sql::ISqlService> sql);
+    explicit RowsmithService(std::shared_ptr<RowsmithSql> sql);
+
+    // Reads the source schema, then the target schema, and pairs them.
+    DataMatch MatchAsync(const Sql::SqlTarget& source, const Sql::SqlTarget& target, const MatchOptions& options,
+                         Platform::Core::CancellationToken token);
+    // Compares the named pairs (every pair when none), one after another.
+    DataComparison CompareAsync(const DataMatch& match, const std::optional<QStringList>& tables, const CompareOptions& options,
+                                const CompareProgressCallback& progress, Platform::Core::CancellationToken token);
+    // One page of a table's merged rows; skip below 0 reads from the first row, take below 2 takes one.
+    RowPage ReadRowsAsync(const DataMatch& match, const QString& table, const QSet<RowState>& states, int skip, int take,
+                          const std::optional<QString>& where, Platform::Core::CancellationToken token);
+
+private:
+    std::shared_ptr<RowsmithSql> m_sql;
+};
+
+} // namespace Tessary::Rowsmith
