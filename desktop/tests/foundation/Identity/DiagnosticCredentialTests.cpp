@@ -1,6 +1,6 @@
 #include "foundation/Identity/DiagnosticCredential.h"
 
-#include "LogCapture.h"
+#include "foundation/Identity/LogCapture.h"
 #include "platform/core/Exceptions.h"
 #include "platform/identity/IdentityExceptions.h"
 

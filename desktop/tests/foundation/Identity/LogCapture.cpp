@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "foundation/Identity/LogCapture.h"
 
 #include "foundation/Diagnostics/DiagnosticLog.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/Identity/SignInService.h"
 
-#include "LogCapture.h"
+#include "foundation/Identity/LogCapture.h"
 #include "platform/secrets/MemorySecretStorage.h"
 #include "support/http/FakeEntra.h"
 

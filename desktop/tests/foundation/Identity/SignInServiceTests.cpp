@@ -1,6 +1,6 @@
 #include "foundation/Identity/SignInService.h"
 
-#include "LogCapture.h"
+#include "foundation/Identity/LogCapture.h"
 #include "foundation/Identity/SignInRequiredException.h"
 #include "foundation/Secrets/SecureStoreUnavailableException.h"
 #include "platform/core/Exceptions.h"

@@ -1,7 +1,7 @@
 #include "foundation/Resources/ResourceGraphService.h"
 
 #include "foundation/Resources/DiagnosticHttp.h"
-#include "Identity/LogCapture.h"
+#include "foundation/Identity/LogCapture.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JsonReader.h"
 #include "support/http/TestHttpServer.h"
