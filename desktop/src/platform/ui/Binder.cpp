@@ -1,0 +1,210 @@
+#include "platform/ui/Binder.h"
+
+#include "platform/mvvm/UnhandledFailure.h"
+#include "platform/ui/ElidingLabel.h"
+#include "platform/ui/PlainText.h"
+#include "platform/ui/StyleClass.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+namespace Tessary::Platform::Ui {
+namespace {
+
+using Mvvm::UnhandledFailure::Guard;
+
+// Set while a binding writes into its widget, so the widget's own signal is not taken as an edit.
+struct EchoGuard {
+    bool applying = false;
+};
+
+} // namespace
+
+Binder::Binder(QWidget* view) : QObject(view) {}
+
+void Binder::Watch(Mvvm::ViewModelBase& model, std::string_view name, std::function<void()> apply)
+{
+    Watch(model, {name}, std::move(apply));
+}
+
+void Binder::Watch(Mvvm::ViewModelBase& model, std::initializer_list<std::string_view> names,
+                   std::function<void()> apply)
+{
+    std::vector<std::string> watched(names.begin(), names.end());
+    apply();
+    connect(&model, &Mvvm::ViewModelBase::PropertyChanged, this,
+            [watched = std::move(watched), apply](std::string_view changed) {
+                for (const auto& name : watched) {
+                    if (name == changed) {
+                        Guard(apply);
+                        return;
+                    }
+                }
+            });
+}
+
+void Binder::Text(QLabel* label, Mvvm::ViewModelBase& model, std::string_view name, std::function<QString()> text)
+{
+    label->setTextFormat(Qt::PlainText);
+    QPointer<QLabel> target(label);
+    Watch(model, name, [target, text = std::move(text)] {
+        if (target)
+            target->setText(text());
+    });
+}
+
+void Binder::Text(ElidingLabel* label, Mvvm::ViewModelBase& model, std::string_view name,
+                  std::function<QString()> text)
+{
+    QPointer<ElidingLabel> target(label);
+    Watch(model, name, [target, text = std::move(text)] {
+        if (target)
+            target->SetText(text());
+    });
+}
+
+void Binder::ToolTip(QWidget* widget, Mvvm::ViewModelBase& model, std::string_view name,
+                     std::function<QString()> text)
+{
+    QPointer<QWidget> target(widget);
+    Watch(model, name, [target, text = std::move(text)] {
+        if (target)
+            PlainText::SetToolTip(target, text());
+    });
+}
+
+void Binder::Visible(QWidget* widget, Mvvm::ViewModelBase& model, std::string_view name,
+                     std::function<bool()> visible)
+{
+    QPointer<QWidget> target(widget);
+    Watch(model, name, [target, visible = std::move(visible)] {
+        if (target)
+            target->setVisible(visible());
+    });
+}
+
+void Binder::Enabled(QWidget* widget, Mvvm::ViewModelBase& model, std::string_view name,
+                     std::function<bool()> enabled)
+{
+    QPointer<QWidget> target(widget);
+    Watch(model, name, [target, enabled = std::move(enabled)] {
+        if (target)
+            target->setEnabled(enabled());
+    });
+}
+
+void Binder::Class(QWidget* widget, const QString& styleClass, Mvvm::ViewModelBase& model, std::string_view name,
+                   std::function<bool()> on)
+{
+    QPointer<QWidget> target(widget);
+    Watch(model, name, [target, styleClass, on = std::move(on)] {
+        if (target)
+            StyleClass::Set(target, styleClass, on());
+    });
+}
+
+void Binder::TwoWay(QLineEdit* edit, Mvvm::ViewModelBase& model, std::string_view name,
+                    std::function<QString()> get, std::function<void(const QString&)> set)
+{
+    auto guard = std::make_shared<EchoGuard>();
+    QPointer<QLineEdit> target(edit);
+    Watch(model, name, [target, guard, get] {
+        if (!target || target->text() == get())
+            return;
+        guard->applying = true;
+        target->setText(get());
+        guard->applying = false;
+    });
+    QPointer<Mvvm::ViewModelBase> owner(&model);
+    connect(edit, &QLineEdit::textChanged, this, [owner, guard, get, set](const QString& text) {
+        if (guard->applying || !owner || get() == text)
+            return;
+        Guard([&] { set(text); });
+    });
+}
+
+void Binder::TwoWay(QAbstractButton* checkable, Mvvm::ViewModelBase& model, std::string_view name,
+                    std::function<bool()> get, std::function<void(bool)> set)
+{
+    checkable->setCheckable(true);
+    auto guard = std::make_shared<EchoGuard>();
+    QPointer<QAbstractButton> target(checkable);
+    Watch(model, name, [target, guard, get] {
+        if (!target || target->isChecked() == get())
+            return;
+        guard->applying = true;
+        target->setChecked(get());
+        guard->applying = false;
+    });
+    QPointer<Mvvm::ViewModelBase> owner(&model);
+    connect(checkable, &QAbstractButton::toggled, this, [owner, guard, get, set](bool checked) {
+        if (guard->applying || !owner || get() == checked)
+            return;
+        Guard([&] { set(checked); });
+    });
+}
+
+void Binder::TwoWay(QComboBox* combo, Mvvm::ViewModelBase& model, std::string_view name, std::function<int()> get,
+                    std::function<void(int)> set)
+{
+    auto guard = std::make_shared<EchoGuard>();
+    QPointer<QComboBox> target(combo);
+    Watch(model, name, [target, guard, get] {
+        if (!target)
+            return;
+        const int wanted = get() >= 0 && get() < target->count() ? get() : -1;
+        if (target->currentIndex() == wanted)
+            return;
+        guard->applying = true;
+        target->setCurrentIndex(wanted);
+        guard->applying = false;
+    });
+    QPointer<Mvvm::ViewModelBase> owner(&model);
+    connect(combo, &QComboBox::currentIndexChanged, this, [owner, guard, get, set](int index) {
+        if (guard->applying || !owner || get() == index)
+            return;
+        Guard([&] { set(index); });
+    });
+}
+
+void Binder::Run(QAbstractButton* button, Mvvm::Command* command, std::function<QVariant()> parameter)
+{
+    QPointer<QAbstractButton> target(button);
+    QPointer<Mvvm::Command> source(command);
+    auto value = [parameter] { return parameter ? parameter() : QVariant(); };
+    auto refresh = [target, source, value] {
+        if (target && source)
+            target->setEnabled(source->CanExecute(value()));
+    };
+    refresh();
+    connect(command, &Mvvm::Command::CanExecuteChanged, this, refresh);
+    connect(button, &QAbstractButton::clicked, this, [source, value] {
+        if (source)
+            source->Execute(value());
+    });
+}
+
+void Binder::Run(QAction* action, Mvvm::Command* command, std::function<QVariant()> parameter)
+{
+    QPointer<QAction> target(action);
+    QPointer<Mvvm::Command> source(command);
+    auto value = [parameter] { return parameter ? parameter() : QVariant(); };
+    auto refresh = [target, source, value] {
+        if (target && source)
+            target->setEnabled(source->CanExecute(value()));
+    };
+    refresh();
+    connect(command, &Mvvm::Command::CanExecuteChanged, this, refresh);
+    connect(action, &QAction::triggered, this, [source, value] {
+        if (source)
+            source->Execute(value());
+    });
+}
+
+} // namespace Tessary::Platform::Ui

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/mvvm/Command.h"
+#include "platform/mvvm/ViewModelBase.h"
+
+#include <QObject>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace Tessary::Platform::Ui {
+
+class ElidingLabel;
+
+// Ties widgets to a view model's properties and commands. Made by a view and parented to it;
+// every binding applies at once and again whenever the named property changes, and dies with
+// the view or the view model, whichever goes first. Two-way bindings never echo: a value the
+// binding writes into a widget is not written back, and a widget edit is written only when it
+// differs from the view model's value.
+class Binder : public QObject {
+    Q_OBJECT
+public:
+    explicit Binder(QWidget* view);
+
+    void Watch(Mvvm::ViewModelBase& model, std::string_view name, std::function<void()> apply);
+    void Watch(Mvvm::ViewModelBase& model, std::initializer_list<std::string_view> names,
+               std::function<void()> apply);
+
+    // Always plain text.
+    void Text(QLabel* label, Mvvm::ViewModelBase& model, std::string_view name, std::function<QString()> text);
+    void Text(ElidingLabel* label, Mvvm::ViewModelBase& model, std::string_view name,
+              std::function<QString()> text);
+    void ToolTip(QWidget* widget, Mvvm::ViewModelBase& model, std::string_view name,
+                 std::function<QString()> text);
+    void Visible(QWidget* widget, Mvvm::ViewModelBase& model, std::string_view name, std::function<bool()> visible);
+    void Enabled(QWidget* widget, Mvvm::ViewModelBase& model, std::string_view name, std::function<bool()> enabled);
+    void Class(QWidget* widget, const QString& styleClass, Mvvm::ViewModelBase& model, std::string_view name,
+               std::function<bool()> on);
+
+    void TwoWay(QLineEdit* edit, Mvvm::ViewModelBase& model, std::string_view name, std::function<QString()> get,
+                std::function<void(const QString&)> set);
+    void TwoWay(QAbstractButton* checkable, Mvvm::ViewModelBase& model, std::string_view name,
+                std::function<bool()> get, std::function<void(bool)> set);
+    // The combo box's selected index; -1 selects nothing.
+    void TwoWay(QComboBox* combo, Mvvm::ViewModelBase& model, std::string_view name, std::function<int()> get,
+                std::function<void(int)> set);
+
+    // Enabled follows CanExecute; a click or trigger executes with the parameter of that moment.
+    void Run(QAbstractButton* button, Mvvm::Command* command, std::function<QVariant()> parameter = {});
+    void Run(QAction* action, Mvvm::Command* command, std::function<QVariant()> parameter = {});
+};
+
+} // namespace Tessary::Platform::Ui

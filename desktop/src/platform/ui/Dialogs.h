@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class QDialog;
+class QWidget;
+
+namespace Tessary::Platform::Ui::Dialogs {
+
+// Shows the dialog modal over its parent with open() and completes with its result code when it
+// finishes (Rejected when it is destroyed first). Never a nested event loop.
+QCoro::Task<int> ShowModalAsync(QDialog* dialog);
+
+// Fixes the window's width and keeps its height fitted to its content (wrapping texts included),
+// so the window cannot be resized and grows or shrinks as its content changes.
+void FitHeightToContent(QWidget* window, int width);
+
+} // namespace Tessary::Platform::Ui::Dialogs

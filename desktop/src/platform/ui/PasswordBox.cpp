@@ -1,0 +1,43 @@
+#include "platform/ui/PasswordBox.h"
+
+#include "platform/ui/PathIcon.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace Tessary::Platform::Ui {
+namespace {
+
+const QString EyeIcon = QStringLiteral(
+    "M12,5 C7,5 3,8.5 1.5,12 C3,15.5 7,19 12,19 C17,19 21,15.5 22.5,12 C21,8.5 17,5 12,5 Z "
+    "M12,7.5 A4.5,4.5 0 1 0 12,16.5 A4.5,4.5 0 1 0 12,7.5 Z M12,10 A2,2 0 1 1 12,14 A2,2 0 1 1 12,10 Z");
+
+} // namespace
+
+PasswordBox::PasswordBox(QWidget* parent) : QWidget(parent), m_edit(new QLineEdit(this)), m_reveal(new QToolButton(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_edit->setEchoMode(QLineEdit::Password);
+    m_edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    m_reveal->setObjectName(QStringLiteral("revealPasswordButton"));
+    m_reveal->setCheckable(true);
+    m_reveal->setIcon(PathIcon::Icon(EyeIcon));
+    m_reveal->setToolTip(tr("Show the password"));
+    m_reveal->setAccessibleName(tr("Show the password"));
+    m_reveal->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_edit, 1);
+    layout->addWidget(m_reveal);
+    setFocusProxy(m_edit);
+    connect(m_reveal, &QToolButton::toggled, this,
+            [this](bool on) { m_edit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+}
+
+bool PasswordBox::IsRevealed() const
+{
+    return m_edit->echoMode() == QLineEdit::Normal;
+}
+
+} // namespace Tessary::Platform::Ui

@@ -1,0 +1,90 @@
+#include "platform/mvvm/UnhandledFailure.h"
+#include "platform/ui/ContentHost.h"
+#include "platform/ui/ElidingLabel.h"
+#include "platform/ui/PasswordBox.h"
+#include "platform/ui/PlainText.h"
+
+#include "platform/core/Exceptions.h"
+#include "support/qt/Pump.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Tessary::Platform;
+
+TEST(PasswordBox, MasksWithAsterisksUntilTheRevealButtonIsChecked)
+{
+    Ui::PasswordBox box;
+    box.show();
+    auto* reveal = box.findChild<QToolButton*>("revealPasswordButton");
+    ASSERT_NE(reveal, nullptr);
+    QTest::keyClicks(box.LineEdit(), "s3cret");
+    EXPECT_EQ(box.LineEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(box.LineEdit()->displayText(), "******");
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    EXPECT_TRUE(box.IsRevealed());
+    EXPECT_EQ(box.LineEdit()->displayText(), "s3cret");
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    EXPECT_FALSE(box.IsRevealed());
+}
+
+TEST(ElidingLabel, CutsWithAnEllipsisWhenNarrowAndKeepsTheWholeText)
+{
+    Ui::ElidingLabel label;
+    const QString path = QStringLiteral("/home/someone/.local/share/Tessary/logs/and/more/folders");
+    label.SetText(path);
+    label.resize(60, 20);
+    EXPECT_EQ(label.Text(), path);
+    EXPECT_TRUE(label.ShownText().endsWith(QChar(0x2026)));
+    label.resize(label.sizeHint().width() + 10, 20);
+    EXPECT_EQ(label.ShownText(), path);
+}
+
+TEST(PlainText, ToolTipsShowMarkupLiterally)
+{
+    EXPECT_EQ(Ui::PlainText::ToolTip("C:\\plain"), "C:\\plain");
+    const QString tip = Ui::PlainText::ToolTip("<b>x</b> & y");
+    EXPECT_TRUE(tip.contains("&lt;b&gt;x&lt;/b&gt; &amp; y")) << tip.toStdString();
+}
+
+TEST(ContentHost, ReplacingTheContentDeletesTheOldView)
+{
+    Ui::ContentHost host;
+    QPointer<QWidget> first = new QWidget;
+    host.SetContent(first);
+    EXPECT_EQ(first->parentWidget(), &host);
+    host.SetContent(new QWidget);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    host.SetContent(nullptr);
+    EXPECT_EQ(host.Content(), nullptr);
+}
+
+namespace {
+class Throwing : public QObject {
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw Core::InvalidOperationException(QStringLiteral("Handler broke."));
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+TEST(GuardedApplication, AFailureEscapingAnEventHandlerReachesTheUnhandledRoad)
+{
+    QStringList seen;
+    Mvvm::UnhandledFailure::SetHandler([&](std::exception_ptr f) {
+        try { std::rethrow_exception(f); } catch (const std::exception& e) { seen << Core::MessageOf(e); }
+    });
+    Throwing target;
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    Tessary::Tests::PumpQueued();
+    Mvvm::UnhandledFailure::SetHandler({});
+    EXPECT_EQ(seen, QStringList{"Handler broke."});
+}
