@@ -1,4 +1,5 @@
 #include "FakeSecretStore.h"
+#include "LogCapture.h"
 
 #include "platform/core/Exceptions.h"
 #include "sql-access/SqlPasswordRequiredException.h"
@@ -127,4 +128,23 @@ TEST(SqlPasswordRequiredException, Messages)
     EXPECT_EQ(refused.Server(), QStringLiteral("S"));
     EXPECT_EQ(refused.Login(), QStringLiteral("L"));
     EXPECT_EQ(refused.Inner(), inner);
+}
+
+TEST_F(SqlPasswordsTest, AStoredCopyThatCannotBeRemovedIsLogged)
+{
+    LogCapture log;
+    ASSERT_TRUE(log.IsOn());
+    store->Values.insert(QStringLiteral("sql-login|srv|sa"), QStringLiteral("old"));
+    store->Unwritable = true;
+    passwords.Set(QStringLiteral(" srv "), QStringLiteral("sa"), QStringLiteral("new"), false);
+    EXPECT_EQ(passwords.Get(QStringLiteral("srv"), QStringLiteral("sa")), QStringLiteral("new"));
+    const QStringList lines = log.Lines(QStringLiteral("Sql"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("Could not remove the remembered password for sa on srv from the secure store; it is still there."));
+    EXPECT_FALSE(lines[0].contains(QLatin1String("old")));
+
+    store->Unwritable = false;
+    passwords.Set(QStringLiteral("srv"), QStringLiteral("sa"), QStringLiteral("new"), false);
+    passwords.Set(QStringLiteral("srv"), QStringLiteral("nobody"), QStringLiteral("pw"), false);
+    EXPECT_EQ(log.Lines(QStringLiteral("Sql")).size(), 1) << "a removal that worked, or had nothing to remove, is quiet";
 }
