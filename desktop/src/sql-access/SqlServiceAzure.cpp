@@ -1,22 +1,17 @@
 // SqlService: the Azure SQL databases the signed-in account can see, through Resource Graph.
 #include "sql-access/SqlService.h"
 
-#include "platform/core/Exceptions.h"
 #include "platform/core/JsonValue.h"
 #include "platform/core/OrdinalText.h"
 #include "sql-access/SqlBackup.h"
 
-#if __has_include("foundation/Resources/ResourceGraphService.h")
 #include "foundation/Resources/IResourceGraphService.h"
 #include "foundation/Resources/ResourceGraphService.h"
-#define TESSARY_SQL_HAS_RESOURCE_GRAPH 1
-#endif
 
 namespace Tessary::Sql {
 
 using namespace Platform::Core;
 
-#ifdef TESSARY_SQL_HAS_RESOURCE_GRAPH
 std::shared_ptr<Core::Resources::IResourceGraphService> SqlService::ResourceGraph()
 {
     // An object shared between threads makes its client once.
@@ -44,7 +39,7 @@ QList<SqlDatabaseInfo> SqlService::GetAzureDatabasesAsync(const std::optional<QS
         if (serverName.isEmpty() && host.isEmpty())
             continue;
         if (host.isEmpty())
-            host = serverName + QStringView(AzureSqlDnsSuffix);
+            host = serverName + QString::fromUtf16(AzureSqlDnsSuffix);
         databases.append(SqlDatabaseInfo{host, serverName, GetText(row, QStringLiteral("name")),
                                          GetText(row, QStringLiteral("location")),
                                          GetText(row, QStringLiteral("resourceGroup")),
@@ -56,14 +51,5 @@ QList<SqlDatabaseInfo> SqlService::GetAzureDatabasesAsync(const std::optional<QS
     return databases;
 }
 
-#else
-
-QList<SqlDatabaseInfo> SqlService::GetAzureDatabasesAsync(const std::optional<QString>&, CancellationToken)
-{
-    GetCredential();
-    throw InvalidOperationException(QStringLiteral("Listing Azure databases is not available in this build."));
-}
-
-#endif
 
 } // namespace Tessary::Sql
