@@ -171,3 +171,74 @@ TEST(FreeTdsCertificate, ACertificateForAnotherNameIsRefused)
     EXPECT_NE(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(server.Logins().empty());
 }
+
+struct ShapingCase {
+    const char* name;
+    std::optional<int> packetSize;
+    WriteShaping writes;
+    int plpChunk;
+};
+
+class FreeTdsShaping : public testing::TestWithParam<ShapingCase> {};
+
+TEST_P(FreeTdsShaping, SmallPacketsSplitWritesAndOddChunksGiveTheSameText)
+{
+    const auto& c = GetParam();
+    ServerOptions options;
+    options.packetSize = c.packetSize;
+    options.writes = c.writes;
+    TdsTestServer server(options);
+    std::vector<Row> rows;
+    QStringList expected = {"k\ttext\tlong"};
+    for (int i = 0; i < 40; ++i) {
+        const QString text = QString("ü%1€").arg(i).repeated(i % 7 + 1);
+        rows.push_back({i, text, text.repeated(30)});
+        expected << QString("%1\t%2\t%3").arg(i).arg(text, text.repeated(30));
+    }
+    expected << "(40 rows affected)";
+    server.On("SELECT shaped", Response()
+        .Plp({c.plpChunk, c.plpChunk % 2 == 1})
+        .ResultSet({Column::Int("k"), Column::NVarChar("text", 100), Column::NVarChar("long", Column::Max)}, rows));
+    const auto run = RunTsql(server, "SELECT shaped\ngo\nexit\n", "  encryption = require\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(TsqlLines(run.output), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FreeTdsShaping, testing::Values(
+    ShapingCase{"Packets512", 512, {}, 0},
+    ShapingCase{"SevenByteWrites", std::nullopt, {7, 0}, 0},
+    ShapingCase{"SlowWrites", 1024, {1500, 2}, 0},
+    ShapingCase{"OddPlpChunksOfUnknownLength", std::nullopt, {}, 3},
+    ShapingCase{"TwoBytePlpChunksInSmallPackets", 600, {}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FreeBcp, QueryoutReadsAGeneratedTableOfMixedTypes)
+{
+    TdsTestServer server;
+    const int count = 5000;
+    const std::vector<Column> columns = {Column::Int("id"), Column::NVarChar("name", 50), Column::Decimal("amount", 18, 2),
+                                         Column::DateTime2("at", 7), Column::VarBinary("tag", 16),
+                                         Column::Int("maybe").Nullable()};
+    server.On("SELECT * FROM mixed", Response().GeneratedResultSet(columns, count, [](std::uint64_t i, RowWriter& row) {
+        row.Int(static_cast<std::int64_t>(i));
+        row.Text(QString("name %1").arg(i));
+        row.Decimal(static_cast<std::int64_t>(i) * 125 - 1000);
+        row.DateTime2(738945 + static_cast<std::int64_t>(i % 365), 10'000'000LL * 3600 + 1);
+        const char tag[2] = {static_cast<char>(i & 0xFF), static_cast<char>(0xAB)};
+        row.Bytes(tag, 2);
+        if (i % 2)
+            row.Null();
+        else
+            row.Int(-static_cast<std::int64_t>(i));
+    }));
+    // freebcp asks for the metadata first, as SQL Server answers FMTONLY: columns, no rows.
+    server.On("SET FMTONLY ON SELECT * FROM mixed SET FMTONLY OFF", Response().Columns(columns).Done(0));
+    const auto run = RunFreeBcp(server, "SELECT * FROM mixed", "  encryption = require\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList lines = run.file.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), count) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QString("%1 rows copied").arg(count))) << run.output.toStdString();
+    EXPECT_EQ(lines[0], "0|name 0|-10.00|2024-03-01 01:00:00.000|00ab|0");
+    EXPECT_EQ(lines[1], "1|name 1|-8.75|2024-03-02 01:00:00.000|01ab|");
+    EXPECT_EQ(lines[4999], "4999|name 4999|6238.75|2024-11-10 01:00:00.000|87ab|");
+}
