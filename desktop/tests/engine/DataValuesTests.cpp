@@ -5,6 +5,8 @@
 
 #include "engine/ValueBuilders.h"
 
+#include "engine/QStringPrinting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

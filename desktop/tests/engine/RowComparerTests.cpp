@@ -9,6 +9,8 @@
 #include "engine/ScriptedRows.h"
 #include "engine/ValueBuilders.h"
 
+#include "engine/QStringPrinting.h"
+
 #include <gtest/gtest.h>
 
 using namespace Tessary::Rowsmith;

@@ -4,6 +4,8 @@
 #include "engine/SchemaBuilders.h"
 #include "engine/ScriptedRows.h"
 
+#include "engine/QStringPrinting.h"
+
 #include <gtest/gtest.h>
 
 using namespace Tessary::Rowsmith;

@@ -3,6 +3,8 @@
 
 #include "engine/ValueBuilders.h"
 
+#include "engine/QStringPrinting.h"
+
 #include <gtest/gtest.h>
 
 using namespace Tessary::Rowsmith;

@@ -1,6 +1,8 @@
 #include "engine/DataValues.h"
 #include "engine/SqlRowReader.h"
 
+#include "engine/QStringPrinting.h"
+
 #include <gtest/gtest.h>
 
 using namespace Tessary::Rowsmith;

@@ -5,6 +5,8 @@
 
 #include "engine/SchemaBuilders.h"
 
+#include "engine/QStringPrinting.h"
+
 #include <gtest/gtest.h>
 
 using namespace Tessary::Rowsmith;

@@ -1,0 +1,217 @@
+#include "engine/RowsmithProject.h"
+#include "engine/RowsmithProjectException.h"
+#include "platform/core/Exceptions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "engine/QStringPrinting.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tessary::Rowsmith;
+using Tessary::Platform::Core::IOException;
+using Tessary::Sql::SqlSignIn;
+using Tessary::Sql::SqlTarget;
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+const char* const Valid = R"({
+  // the live database
+  "Source": { "server": " srv ", "DATABASE": "Shop", "signIn": " SQL ", "user": " ann ", "password": "never" },
+  /* the copy */
+  "target": { "server": "srv2", "database": "Shop", "trustServerCertificate": true, },
+  "include": ["dbo.*", " ", null, " sales.? "],
+  "keys": { " dbo.Order ": [" Id ", "", "Line", "Id"] },
+  "where": { "dbo.Order": "  Created >= '2024-01-01'  " },
+})";
+
+TEST(RowsmithProjectTest, ReadsCommentsTrailingCommasAndNamesInAnyCase)
+{
+    const RowsmithProject project = RowsmithProject::Parse(S(Valid), S("/p/a.rowsmith.json"));
+    EXPECT_EQ(project.Path, S("/p/a.rowsmith.json"));
+    EXPECT_EQ(project.Source, (SqlTarget{S("srv"), S("Shop"), SqlSignIn::SqlLogin, false, S("ann")}));
+    EXPECT_EQ(project.Target, (SqlTarget{S("srv2"), S("Shop"), SqlSignIn::Entra, true, std::nullopt}));
+    EXPECT_EQ(project.Include, QStringList({S("dbo.*"), S("sales.?")}));
+    EXPECT_TRUE(project.Exclude.isEmpty());
+    ASSERT_EQ(project.Keys.size(), 1u);
+    EXPECT_EQ(project.Keys.At(0).first, S("dbo.Order"));
+    EXPECT_EQ(project.Keys.At(0).second, QStringList({S("Id"), S("Line"), S("Id")}));
+    EXPECT_EQ(project.Where.Value(S("dbo.Order")), S("Created >= '2024-01-01'"));
+    EXPECT_EQ(project.MatchOptions().Include, project.Include);
+}
+
+struct ProblemCase {
+    const char* name;
+    const char* json;
+    const char* message; // after the path
+};
+
+TEST(RowsmithProjectTest, EveryProblemNamesTheFileAndWhereKnownTheLineAndColumn)
+{
+    const char* const db = R"("source": {"server": "s", "database": "a"}, "target": {"server": "s", "database": "b"})";
+    const auto with = [&](const char* rest) { return std::string("{") + db + rest + "}"; };
+    const std::string keysTwice = with(R"(, "keys": {"dbo.A": ["x"], "DBO.A ": ["y"]})");
+    const std::string keysBlank = with(R"(, "keys": {"dbo.A": ["", " ", null]})");
+    const std::string keysNoName = with(R"(, "keys": {" ": ["x"]})");
+    const std::string whereBlank = with(R"(, "where": {"dbo.A": "  "})");
+    const std::string whereNull = with(R"(, "where": {"dbo.A": null})");
+    const std::string whereBad = with(R"(, "where": {"dbo.A": "Id = 1; DROP TABLE x"})");
+    const std::string whereTwice = with(R"(, "where": {"dbo.A": "1 = 1", "dbo.a": "2 = 2"})");
+    const std::string whereNoName = with(R"(, "where": {"": "1 = 1"})");
+    const ProblemCase cases[] = {
+        {"blank", "  \r\n\t ", " line 1, column 1: the file is empty. A project file is JSON that starts with {."},
+        {"a word", "hello there, this line is longer than forty characters\nsecond", " line 1, column 1: a project file is JSON that starts with {, but this one starts with \"hello there, this line is longer than fo\"."},
+        {"array", "[1, 2]", " line 1, column 2: not valid project JSON at $."},
+        {"number sign-in", "{\n  \"source\": {\"signIn\": 5}\n}", " line 2, column 25: not valid project JSON at $.source.signIn."},
+        {"syntax", "{\n  \"source\": {,}\n}", " line 2, column 14: not valid project JSON at $.source."},
+        {"null document", "null", ": give the \"source\": the database to copy rows from, with its \"server\" and \"database\"."},
+        {"no source", "{}", ": give the \"source\": the database to copy rows from, with its \"server\" and \"database\"."},
+        {"source without database", R"({"source": {"server": "s", "database": " "}})", ": the source needs a \"server\" and a \"database\"."},
+        {"odd sign-in", R"({"source": {"server": "s", "database": "d", "signIn": "kerberos"}})", ": signIn for the source must be entra, windows or sql."},
+        {"sql without user", R"({"source": {"server": "s", "database": "d", "signIn": "sql"}})", ": the source signs in with sql, so it needs a \"user\". The password is never kept in a project file."},
+        {"no target", R"({"source": {"server": "s", "database": "d"}})", ": give the \"target\": the database to change to match the source, with its \"server\" and \"database\"."},
+        {"target without server", R"({"source": {"server": "s", "database": "d"}, "target": {"database": "e"}})", ": the target needs a \"server\" and a \"database\"."},
+        {"target odd sign-in", R"({"source": {"server": "s", "database": "d"}, "target": {"server": "s", "database": "e", "signIn": ""}})", ": signIn for the target must be entra, windows or sql."},
+        {"target sql without user", R"({"source": {"server": "s", "database": "d"}, "target": {"server": "s", "database": "e", "signIn": "Sql", "user": " "}})", ": the target signs in with sql, so it needs a \"user\". The password is never kept in a project file."},
+        {"same database", R"({"source": {"server": "S", "database": "D"}, "target": {"server": "s", "database": "d", "signIn": "windows"}})", ": the source and target are both D on S. Use two different databases."},
+        {"keys no name", keysNoName.c_str(), ": every table under \"keys\" needs its two-part name, such as dbo.Customer."},
+        {"keys twice", keysTwice.c_str(), ": DBO.A is under \"keys\" twice."},
+        {"keys blank", keysBlank.c_str(), ": list at least one column for dbo.A under \"keys\", or leave it out."},
+        {"where no name", whereNoName.c_str(), ": every table under \"where\" needs its two-part name, such as dbo.Customer."},
+        {"where twice", whereTwice.c_str(), ": dbo.a is under \"where\" twice."},
+        {"where blank", whereBlank.c_str(), ": give a SQL condition for dbo.A under \"where\", or leave it out."},
+        {"where null", whereNull.c_str(), ": give a SQL condition for dbo.A under \"where\", or leave it out."},
+        {"where refused", whereBad.c_str(), ": the condition for dbo.A under \"where\" can not be used: it holds a ;, which would end the condition and start another statement."},
+    };
+    for (const auto& c : cases) {
+        try {
+            RowsmithProject::Parse(S(c.json), S("/p/x.rowsmith.json"));
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const RowsmithProjectException& e) {
+            EXPECT_EQ(e.Message(), S("/p/x.rowsmith.json") + S(c.message)) << c.name;
+        }
+    }
+}
+
+TEST(RowsmithProjectTest, KeepsProblemLineAndColumnApart)
+{
+    try {
+        RowsmithProject::Parse(S("{\n\"source\": 1}"), S("f"));
+        FAIL();
+    } catch (const RowsmithProjectException& e) {
+        EXPECT_EQ(e.Problem(), S("not valid project JSON at $.source."));
+        EXPECT_EQ(e.Line(), 2);
+        EXPECT_EQ(e.Column(), 12);
+        EXPECT_TRUE(e.Inner());
+    }
+}
+
+TEST(RowsmithProjectTest, WritesExactlyTheseBytes)
+{
+    MatchOptions options;
+    options.Include = {S("dbo.*")};
+    options.Keys.Set(S("dbo.b"), {S("Id"), S("Line")});
+    options.Keys.Set(S("DBO.A"), {S("Code")});
+    RowFilters where;
+    where.Set(S("dbo.Zeta"), S("Name <> N'Jos\u00e9 <&>' AND \"Q\" = 1"));
+    const QString text = RowsmithProject::ToJson(SqlTarget{S("srv"), S("Caf\u00e9"), SqlSignIn::SqlLogin, false, S("ann")},
+                                                 SqlTarget{S("srv"), S("Copy"), SqlSignIn::Windows, true, S("ignored")}, options, where);
+    const QString expected = S("{\r\n"
+                               "  \"source\": {\r\n"
+                               "    \"server\": \"srv\",\r\n"
+                               "    \"database\": \"Caf\u00e9\",\r\n"
+                               "    \"signIn\": \"sql\",\r\n"
+                               "    \"user\": \"ann\"\r\n"
+                               "  },\r\n"
+                               "  \"target\": {\r\n"
+                               "    \"server\": \"srv\",\r\n"
+                               "    \"database\": \"Copy\",\r\n"
+                               "    \"signIn\": \"windows\",\r\n"
+                               "    \"trustServerCertificate\": true\r\n"
+                               "  },\r\n"
+                               "  \"include\": [\r\n"
+                               "    \"dbo.*\"\r\n"
+                               "  ],\r\n"
+                               "  \"keys\": {\r\n"
+                               "    \"DBO.A\": [\r\n"
+                               "      \"Code\"\r\n"
+                               "    ],\r\n"
+                               "    \"dbo.b\": [\r\n"
+                               "      \"Id\",\r\n"
+                               "      \"Line\"\r\n"
+                               "    ]\r\n"
+                               "  },\r\n"
+                               "  \"where\": {\r\n"
+                               "    \"dbo.Zeta\": \"Name <> N'Jos\u00e9 <&>' AND \\\"Q\\\" = 1\"\r\n"
+                               "  }\r\n"
+                               "}\r\n");
+    EXPECT_EQ(text, expected);
+}
+
+TEST(RowsmithProjectTest, SavesLoadsAndRefusesWhatWouldNotReadBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(S("sub/../a.rowsmith.json"));
+    MatchOptions options;
+    options.Exclude = {S("*.Audit")};
+    options.Keys.Set(S("dbo.T"), {S("Id")});
+    RowFilters where;
+    where.Set(S("dbo.T"), S("Id > 1"));
+    const SqlTarget source{S("srv"), S("A"), SqlSignIn::Entra, false, std::nullopt};
+    const SqlTarget target{S("srv"), S("B"), SqlSignIn::SqlLogin, false, S("bob")};
+    const QString full = RowsmithProject::SaveAsync(path, source, target, options, where, {});
+    EXPECT_EQ(full, dir.filePath(S("a.rowsmith.json")));
+
+    const RowsmithProject loaded = RowsmithProject::LoadAsync(full, {});
+    EXPECT_EQ(loaded.Path, full);
+    EXPECT_EQ(loaded.Source, source);
+    EXPECT_EQ(loaded.Target, target);
+    EXPECT_EQ(loaded.Exclude, options.Exclude);
+    EXPECT_EQ(loaded.Keys, options.Keys);
+    EXPECT_EQ(loaded.Where, where);
+    QFile written(full);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.endsWith("}\r\n"));
+
+    // An empty key list or a blank filter would not read back: nothing is written.
+    const QString refused = dir.filePath(S("refused.rowsmith.json"));
+    MatchOptions emptyKey;
+    emptyKey.Keys.Set(S("dbo.T"), {});
+    EXPECT_THROW(RowsmithProject::SaveAsync(refused, source, target, emptyKey, {}, {}), RowsmithProjectException);
+    RowFilters blank;
+    blank.Set(S("dbo.T"), S(" "));
+    EXPECT_THROW(RowsmithProject::SaveAsync(refused, source, target, {}, blank, {}), RowsmithProjectException);
+    EXPECT_FALSE(QFile::exists(refused));
+}
+
+TEST(RowsmithProjectTest, LoadFindsTheFileAndDropsAByteOrderMark)
+{
+    QTemporaryDir dir;
+    try {
+        RowsmithProject::LoadAsync(dir.filePath(S("none.rowsmith.json")), {});
+        FAIL();
+    } catch (const IOException& e) {
+        EXPECT_EQ(e.Message(), S("Project file not found: ") + dir.filePath(S("none.rowsmith.json")));
+    }
+    const QString path = dir.filePath(S("bom.rowsmith.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xEF\xBB\xBF") + Valid);
+    file.close();
+    EXPECT_EQ(RowsmithProject::LoadAsync(path, {}).Target.Server, S("srv2"));
+}
+
+TEST(RowsmithProjectTest, WithSuffix)
+{
+    EXPECT_EQ(RowsmithProject::WithSuffix(S("a.ROWSMITH.json")), S("a.ROWSMITH.json"));
+    EXPECT_EQ(RowsmithProject::WithSuffix(S("a.JSON")), S("a.rowsmith.json"));
+    EXPECT_EQ(RowsmithProject::WithSuffix(S("a.txt")), S("a.txt.rowsmith.json"));
+    EXPECT_EQ(RowsmithProject::WithSuffix(S("dir/a")), S("dir/a.rowsmith.json"));
+}
+
+} // namespace
