@@ -3,6 +3,8 @@
 #include "platform/secrets/SecretStorageException.h"
 #include "platform/secrets/Storage.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <iostream>
 
 using namespace Tessary::Platform::Secrets;
@@ -88,9 +91,64 @@ TEST_F(KeyringSecretStorageTest, StoragesOverOneLocationShareTheItemAndOtherLoca
     otherLocation->Clear();
 }
 
-TEST(KeyringSecretStorageSetUp, FailsWhenNoSessionBusCanBeReached)
+namespace {
+
+// A session bus of its own on which nothing provides or can start a Secret Service: the case of a
+// desktop without any keyring installed.
+class BareSessionBus {
+public:
+    BareSessionBus()
+    {
+        if (!m_folder.isValid())
+            return;
+        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(QStringLiteral(
+                       "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                       "</busconfig>")
+                       .arg(m_folder.path())
+                       .toUtf8());
+        file.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed().toUtf8();
+    }
+
+    ~BareSessionBus()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+
+    const QByteArray& Address() const { return m_address; }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_daemon;
+    QByteArray m_address;
+};
+
+} // namespace
+
+TEST(KeyringSecretStorageSetUp, FailsWhenNoSecretServiceCanBeReached)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each child re-runs this test from its start; it must use the parent's bus, not start one of
+    // its own (which would outlive it and keep the parent waiting).
+    constexpr auto BareBusVariable = "TESSARY_TEST_BARE_BUS";
+    std::optional<BareSessionBus> bareBus;
+    if (!qEnvironmentVariableIsSet(BareBusVariable)) {
+        bareBus.emplace();
+        ASSERT_FALSE(bareBus->Address().isEmpty()) << "dbus-daemon did not start";
+        qputenv(BareBusVariable, bareBus->Address());
+    }
+    const QByteArray bareBusAddress = qgetenv(BareBusVariable);
     struct Case {
         const char* name;
         const char* busAddress; // null: no address at all
@@ -98,6 +156,7 @@ TEST(KeyringSecretStorageSetUp, FailsWhenNoSessionBusCanBeReached)
     const Case cases[] = {
         {"bus address pointing nowhere", "unix:path=/nonexistent/tessary-test-bus"},
         {"no bus address and no display", nullptr},
+        {"a bus without any Secret Service", bareBusAddress.constData()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,4 +178,6 @@ TEST(KeyringSecretStorageSetUp, FailsWhenNoSessionBusCanBeReached)
             },
             ::testing::ExitedWithCode(3), "The Secret Service could not be reached: .+\\.");
     }
+    if (bareBus)
+        qunsetenv(BareBusVariable);
 }
