@@ -1,10 +1,8 @@
 #include "foundation/Secrets/OsSecretStore.h"
 
+#include "foundation/Diagnostics/TessaryPaths.h"
 #include "foundation/Secrets/SecureStoreUnavailableException.h"
 #include "platform/secrets/Storage.h"
-
-#include <QDir>
-#include <QStandardPaths>
 
 #include <map>
 #include <new>
@@ -31,14 +29,6 @@ std::shared_ptr<std::mutex> LockFor(const QString& location)
     return lock;
 }
 
-// The per-user application-data folder: the local data folder ($XDG_DATA_HOME, else ~/.local/share)
-// joined with "Tessary".
-QString AppDataFolder()
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("Tessary"));
-}
-
 } // namespace
 
 OsSecretStore::OsSecretStore(std::optional<QString> folder)
@@ -47,7 +37,7 @@ OsSecretStore::OsSecretStore(std::optional<QString> folder)
 }
 
 OsSecretStore::OsSecretStore(std::optional<QString> folder, StorageFactory factory)
-    : m_properties(PropertiesFor(folder.value_or(AppDataFolder()))),
+    : m_properties(PropertiesFor(folder.value_or(TessaryPaths::AppDataFolder()))),
       m_factory(std::move(factory)),
       m_locationLock(LockFor(m_properties.Location()))
 {
