@@ -39,9 +39,9 @@ bool ClipboardWriter::SetText(const QString& text)
     clipboard->setMimeData(content, QClipboard::Clipboard);
 
     // The platform may refuse ownership (a lost display connection, for one); then the text is not
-    // there and the caller must not report it copied.
+    // there and the caller must not report it copied. The marker alone missing is no failure.
     const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
-    if (now == nullptr || now->text() != text || !now->hasFormat(QString::fromLatin1(PasswordManagerHint)))
+    if (now == nullptr || now->text() != text)
         ThrowNotSet();
     return true;
 }
