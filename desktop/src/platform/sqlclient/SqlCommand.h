@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Cancellation.h"
+#include "platform/sqlclient/SqlDataReader.h"
 #include "platform/sqlclient/SqlParameter.h"
 #include "platform/sqlclient/SqlValues.h"
 

@@ -3,6 +3,7 @@
 #include "platform/core/Cancellation.h"
 #include "platform/sqlclient/SqlCredential.h"
 #include "platform/sqlclient/SqlException.h"
+#include "platform/sqlclient/SqlTransaction.h"
 
 #include <QString>
 
@@ -74,8 +75,10 @@ public:
         return BeginTransaction(token);
     }
 
-    // Internal: the negotiated session commands and readers run over.
+    // Internal: the negotiated session commands and readers run over; fails when not open.
     Detail::Session& Session();
+    // Internal: the session, or null when closed or broken.
+    Detail::Session* SessionIfOpen() const;
 
 private:
     QString m_connectionString;

@@ -13,7 +13,7 @@ class SqlConnection;
 // Destroying an active transaction rolls it back, ignoring failures.
 class SqlTransaction {
 public:
-    SqlTransaction(SqlConnection& connection, std::uint64_t descriptor);
+    SqlTransaction(SqlConnection& connection, std::uint64_t descriptor, std::uint64_t generation = 0);
     ~SqlTransaction();
     SqlTransaction(const SqlTransaction&) = delete;
     SqlTransaction& operator=(const SqlTransaction&) = delete;
@@ -34,6 +34,7 @@ private:
 
     SqlConnection* m_connection;
     std::uint64_t m_descriptor;
+    std::uint64_t m_generation;
     bool m_ended = false;
 };
 

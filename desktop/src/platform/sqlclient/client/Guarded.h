@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/core/Exceptions.h"
+#include "platform/sqlclient/SqlException.h"
+#include "platform/sqlclient/client/Session.h"
+
+namespace Tessary::Platform::SqlClient::Detail {
+
+// I/O, TLS, protocol and write time-outs leave the stream at an unknown place.
+[[noreturn]] inline void Break(Session& session, const Core::Exception& cause)
+{
+    session.Broken = true;
+    throw SqlException::Client(QStringLiteral("A transport-level error occurred: %1").arg(cause.Message()), 0,
+                               std::current_exception(), 20);
+}
+
+template <class F>
+auto Guarded(Session& session, F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const SqlException&) {
+        throw;
+    } catch (const Core::OperationCanceledException&) {
+        throw;
+    } catch (const Core::IOException& e) {
+        Break(session, e);
+    } catch (const TdsProtocolException& e) {
+        Break(session, e);
+    } catch (const Core::TlsAuthenticationException& e) {
+        Break(session, e);
+    } catch (const Core::TimeoutException& e) {
+        Break(session, e);
+    }
+}
+
+} // namespace Tessary::Platform::SqlClient::Detail
