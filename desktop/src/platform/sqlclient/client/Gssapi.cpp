@@ -13,7 +13,7 @@ namespace {
 QString StatusText(OM_uint32 major, OM_uint32 minor)
 {
     QString text;
-    for (const auto [code, type] : {std::pair{major, GSS_C_GSS_CODE}, std::pair{minor, GSS_C_MECH_CODE}}) {
+    for (const auto& [code, type] : {std::pair{major, GSS_C_GSS_CODE}, std::pair{minor, GSS_C_MECH_CODE}}) {
         OM_uint32 context = 0, ignored = 0;
         do {
             gss_buffer_desc message = GSS_C_EMPTY_BUFFER;
