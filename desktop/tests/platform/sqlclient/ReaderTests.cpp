@@ -102,11 +102,13 @@ TEST_F(Reader, RowAndNbcRowMixed)
         ASSERT_TRUE(reader->Read());
         EXPECT_EQ(reader->GetInt32(0), e.K);
         EXPECT_EQ(reader->IsDBNull(1), e.N == nullptr);
-        if (e.N)
+        if (e.N) {
             EXPECT_EQ(reader->GetString(1), QString::fromUtf16(e.N));
+        }
         EXPECT_EQ(reader->IsDBNull(2), !e.V.has_value());
-        if (e.V)
+        if (e.V) {
             EXPECT_EQ(reader->GetInt32(2), *e.V);
+        }
     }
     EXPECT_FALSE(reader->Read());
 }
