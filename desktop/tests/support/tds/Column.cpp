@@ -234,6 +234,25 @@ Column Column::Xml(QString name) { return Column(std::move(name), TdsType::Xml, 
 
 Column Column::Variant(QString name) { return Column(std::move(name), TdsType::Variant, 8009); }
 
+Column Column::Text(QString name, Collation collation)
+{
+    Column c(std::move(name), TdsType::Text, 0x7FFFFFFF);
+    c.m_collation = collation;
+    return c;
+}
+
+Column Column::NText(QString name) { return Column(std::move(name), TdsType::NText, 0x7FFFFFFE); }
+
+Column Column::Image(QString name) { return Column(std::move(name), TdsType::Image, 0x7FFFFFFF); }
+
+Column Column::Udt(QString name, QString typeName, QString assemblyName)
+{
+    Column c(std::move(name), TdsType::Udt, 0xFFFF);
+    c.m_udtType = std::move(typeName);
+    c.m_udtAssembly = std::move(assemblyName);
+    return c;
+}
+
 Column Column::Nullable(bool nullable) const
 {
     Column c = *this;
@@ -253,7 +272,7 @@ Column Column::Nullable(bool nullable) const
 
 bool Column::IsPlp() const
 {
-    return m_type == TdsType::Xml
+    return m_type == TdsType::Xml || m_type == TdsType::Udt
         || ((m_type == TdsType::NVarChar || m_type == TdsType::BigVarChar || m_type == TdsType::BigVarBinary)
             && m_length == 0xFFFF);
 }
@@ -263,6 +282,10 @@ void Column::EncodeMetadata(WireWriter& out) const
     out.U32(0);
     out.U16(m_nullable ? 0x0001 : 0x0000);
     EncodeTypeInfo(out);
+    if (m_type == TdsType::Text || m_type == TdsType::NText || m_type == TdsType::Image) {
+        out.U8(1); // TableName: one part
+        out.UsVarChar(QStringLiteral("t"));
+    }
     out.BVarChar(m_name);
 }
 
@@ -296,8 +319,19 @@ void Column::EncodeTypeInfo(WireWriter& out) const
     case TdsType::Xml:
         out.U8(0); // no schema collection
         return;
-    case TdsType::Variant:
+    case TdsType::Variant: case TdsType::Image:
         out.U32(static_cast<std::uint32_t>(m_length));
+        return;
+    case TdsType::Text: case TdsType::NText:
+        out.U32(static_cast<std::uint32_t>(m_length));
+        out.Raw(m_collation.Bytes());
+        return;
+    case TdsType::Udt:
+        out.U16(static_cast<std::uint16_t>(m_length));
+        out.BVarChar(QStringLiteral("master"));
+        out.BVarChar(QStringLiteral("sys"));
+        out.BVarChar(m_udtType);
+        out.UsVarChar(m_udtAssembly);
         return;
     }
 }
@@ -388,7 +422,7 @@ QByteArray Column::ValueData(const Value& v) const
             w.Raw(ValueText::ParseGuid(AsText(*this, v)));
         }
         break;
-    case TdsType::BigVarChar: case TdsType::BigChar:
+    case TdsType::BigVarChar: case TdsType::BigChar: case TdsType::Text:
         if (const auto* b = std::get_if<QByteArray>(&v.Get()))
             w.Raw(*b);
         else
@@ -396,7 +430,7 @@ QByteArray Column::ValueData(const Value& v) const
         if (m_type == TdsType::BigChar && w.Size() < m_length)
             w.Raw(QByteArray(m_length - w.Size(), ' '));
         break;
-    case TdsType::NVarChar: case TdsType::NChar: case TdsType::Xml:
+    case TdsType::NVarChar: case TdsType::NChar: case TdsType::Xml: case TdsType::NText:
         if (const auto* b = std::get_if<QByteArray>(&v.Get()))
             w.Raw(*b);
         else
@@ -404,7 +438,7 @@ QByteArray Column::ValueData(const Value& v) const
         if (m_type == TdsType::NChar && w.Size() < m_length)
             w.Utf16(QString((m_length - w.Size()) / 2, QLatin1Char(' ')));
         break;
-    case TdsType::BigVarBinary: case TdsType::BigBinary:
+    case TdsType::BigVarBinary: case TdsType::BigBinary: case TdsType::Image: case TdsType::Udt:
         if (const auto* b = std::get_if<QByteArray>(&v.Get()))
             w.Raw(*b);
         else
@@ -494,6 +528,14 @@ void Column::EncodeValue(WireWriter& out, const Value& v, const PlpOptions& plp)
         }
     }
     const QByteArray data = ValueData(v);
+    if (m_type == TdsType::Text || m_type == TdsType::NText || m_type == TdsType::Image) {
+        out.U8(16);
+        out.Raw(QByteArray(16, '\x01')); // text pointer
+        out.Raw(QByteArray(8, '\x02'));  // timestamp
+        out.U32(static_cast<std::uint32_t>(data.size()));
+        out.Raw(data);
+        return;
+    }
     switch (m_type) {
     case TdsType::BigVarChar: case TdsType::BigChar: case TdsType::NVarChar: case TdsType::NChar:
     case TdsType::BigVarBinary: case TdsType::BigBinary:

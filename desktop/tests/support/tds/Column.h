@@ -17,7 +17,7 @@ enum class TdsType : std::uint8_t {
     Guid = 0x24, IntN = 0x26, BitN = 0x68, DecimalN = 0x6A, NumericN = 0x6C, FltN = 0x6D, MoneyN = 0x6E,
     DateTimN = 0x6F, DateN = 0x28, TimeN = 0x29, DateTime2N = 0x2A, DateTimeOffsetN = 0x2B,
     BigVarBinary = 0xA5, BigVarChar = 0xA7, BigBinary = 0xAD, BigChar = 0xAF, NVarChar = 0xE7, NChar = 0xEF,
-    Xml = 0xF1, Variant = 0x62,
+    Xml = 0xF1, Variant = 0x62, Text = 0x23, NText = 0x63, Image = 0x22, Udt = 0xF0,
 };
 
 // How values of a PLP column are cut into chunks (MS-TDS 2.2.5.2.3); 0 sends each value in one chunk.
@@ -59,6 +59,12 @@ public:
     static Column Binary(QString name, int length);
     static Column Xml(QString name);
     static Column Variant(QString name);
+    // The legacy LOB types, sent with a text pointer (MS-TDS 2.2.5.2.3 TEXTPTR).
+    static Column Text(QString name, Collation collation = Collation::SqlLatin1GeneralCp1CiAs());
+    static Column NText(QString name);
+    static Column Image(QString name);
+    // A CLR type (hierarchyid, geometry, …): its serialized bytes as PLP.
+    static Column Udt(QString name, QString typeName, QString assemblyName);
 
     Column Nullable(bool nullable = true) const;
 
@@ -93,6 +99,7 @@ private:
     int m_scale = 0;
     Collation m_collation;
     bool m_nullable = false;
+    QString m_udtType, m_udtAssembly;
 };
 
 } // namespace Tessary::Tests::Tds

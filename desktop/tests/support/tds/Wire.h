@@ -28,8 +28,10 @@ public:
     void U64(std::uint64_t v) { Le(v, 8); }
     void Le(std::uint64_t v, int bytes)
     {
+        char buf[8];
         for (int i = 0; i < bytes; ++i)
-            m_bytes.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+            buf[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        m_bytes.append(buf, bytes);
     }
     void U16Be(std::uint16_t v) { U8(v >> 8); U8(v & 0xFF); }
     void U32Be(std::uint32_t v) { U16Be(v >> 16); U16Be(v & 0xFFFF); }

@@ -27,6 +27,10 @@ TdsTestServer& TypedServer(TdsTestServer& server)
                     Column::VarChar("vmax", Column::Max)},
                    {{QString(3000, 'z'), Value::Bytes("AAA"), "<a>€</a>", "plain"},
                     {nullptr, nullptr, nullptr, nullptr}}));
+    server.On("SELECT legacy", Response().ResultSet(
+        {Column::Text("t"), Column::NText("nt"), Column::Image("img"),
+         Column::Udt("h", "hierarchyid", "Microsoft.SqlServer.Types.SqlHierarchyId, Microsoft.SqlServer.Types")},
+        {{"caf\xc3\xa9", u"ünï", Value::Bytes("\x01\x02"), Value::Bytes("\x58")}, {nullptr, nullptr, nullptr, nullptr}}));
     server.On("SELECT variants", Response().ResultSet(
         {Column::Variant("v").Nullable()},
         {{Value::Variant(Column::Int("x"), 42)}, {Value::Variant(Column::NVarChar("x", 10), "txt")},
@@ -40,7 +44,7 @@ TEST(FreeTdsReadsTypes, TsqlGivesTheValuesOfEveryType)
 {
     TdsTestServer server;
     TypedServer(server);
-    const auto run = RunTsql(server, "SELECT ints\ngo\nSELECT texts\ngo\nSELECT plp\ngo\nSELECT variants\ngo\nexit\n");
+    const auto run = RunTsql(server, "SELECT ints\ngo\nSELECT texts\ngo\nSELECT plp\ngo\nSELECT legacy\ngo\nSELECT variants\ngo\nexit\n");
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QStringList expected = {
         "i\tb\ts\tt\tbit\tn\td\tbig\tf\tr\tm\tsm",
@@ -55,6 +59,8 @@ TEST(FreeTdsReadsTypes, TsqlGivesTheValuesOfEveryType)
         QString(3000, 'z') + "\t414141\t<a>€</a>\tplain",
         "NULL\tNULL\tNULL\tNULL",
         "(2 rows affected)",
+        "t\tnt\timg\th", "café\tünï\t0102", // tsql prints nothing for a CLR type; the NULL row after it proves the stream stayed aligned
+        "NULL\tNULL\tNULL\tNULL", "(2 rows affected)",
         "v", "42", "txt", "1.500", "NULL",
         "(4 rows affected)",
     };
@@ -241,4 +247,27 @@ TEST(FreeBcp, QueryoutReadsAGeneratedTableOfMixedTypes)
     EXPECT_EQ(lines[0], "0|name 0|-10.00|2024-03-01 01:00:00.000|00ab|0");
     EXPECT_EQ(lines[1], "1|name 1|-8.75|2024-03-02 01:00:00.000|01ab|");
     EXPECT_EQ(lines[4999], "4999|name 4999|6238.75|2024-11-10 01:00:00.000|87ab|");
+}
+
+TEST(FreeBcp, TemporalTypesKeepTheirDatesAndTimes)
+{
+    TdsTestServer server;
+    const std::vector<Column> columns = {Column::Date("d"), Column::Time("t", 7), Column::DateTime2("dt2", 3),
+                                         Column::DateTimeOffset("dto", 7), Column::DateTime("dt"),
+                                         Column::SmallDateTime("sdt"), Column::UniqueIdentifier("g")};
+    const std::vector<Row> rows = {
+        {"2024-02-29", "13:45:01.1234567", "9999-12-31 23:59:59.997", "2024-02-29 23:30:00.25 +02:00",
+         "1753-01-01 00:00:00.003", "2079-06-06 23:59", "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+        {"0001-01-01", "00:00:00", "0001-01-01 00:00:00", "2024-01-01 00:30:00 -05:30", "2000-01-01 23:59:59.997",
+         "1900-01-01 00:00", "00000000-0000-0000-0000-000000000001"}};
+    server.On("SELECT * FROM temporal", Response().ResultSet(columns, rows));
+    server.On("SET FMTONLY ON SELECT * FROM temporal SET FMTONLY OFF", Response().Columns(columns).Done(0));
+    const auto run = RunFreeBcp(server, "SELECT * FROM temporal");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    // freebcp shows milliseconds and the offset's local time; the codec tests check the full precision.
+    EXPECT_EQ(run.file.split('\n', Qt::SkipEmptyParts), (QStringList{
+        "2024-02-29 00:00:00.000|1900-01-01 13:45:01.123|9999-12-31 23:59:59.997|2024-02-29 23:30:00.250|"
+        "1753-01-01 00:00:00.003|2079-06-06 23:59:00.000|6F9619FF-8B86-D011-B42D-00C04FC964FF",
+        "1-01-01 00:00:00.000|1900-01-01 00:00:00.000|1-01-01 00:00:00.000|2024-01-01 00:30:00.000|"
+        "2000-01-01 23:59:59.997|1900-01-01 00:00:00.000|00000000-0000-0000-0000-000000000001"}));
 }
