@@ -120,7 +120,7 @@ AccessToken InteractiveBrowserCredential::GetToken(const TokenRequestContext& co
     }
     if (m_options.DisableAutomaticAuthentication)
         throw AuthenticationRequiredException(
-            QStringLiteral("The sign-in needs you: sign in again to get a token for %1.").arg(context.Scopes.join(u' ')));
+            QStringLiteral("The remembered sign-in needs you to sign in again before it can get a token for %1.").arg(context.Scopes.join(u' ')));
     return SignInInteractively(tenant, context.Scopes, cancellation);
 }
 

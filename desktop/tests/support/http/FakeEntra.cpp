@@ -2,9 +2,11 @@
 
 #include "platform/http/HttpClient.h"
 
+#include "platform/core/JsonWriter.h"
+
 #include <QCryptographicHash>
-#include <QJsonDocument>
-#include <QJsonObject>
+
+#include <initializer_list>
 
 namespace Tessary::Test::Http {
 
@@ -15,9 +17,20 @@ QByteArray Base64Url(const QByteArray& bytes)
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-QByteArray JsonOf(const QJsonObject& object)
+using Platform::Core::JsonValue;
+
+// A flat JSON object of the given members, in order.
+QByteArray JsonOf(std::initializer_list<std::pair<const char*, JsonValue>> members)
 {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    JsonValue object = JsonValue::Object();
+    for (const auto& [name, value] : members)
+        object.Set(QString::fromLatin1(name), value);
+    return Platform::Core::JsonWriter::Write(object);
+}
+
+JsonValue Text(const QString& text)
+{
+    return JsonValue::String(text);
 }
 
 QUrlQuery FormOf(const QByteArray& body)
@@ -136,7 +149,8 @@ ServedResponse FakeEntra::Token(const QString& tenant, const QUrlQuery& form)
     const QString grantType = form.queryItemValue(QStringLiteral("grant_type"), QUrl::FullyDecoded);
     m_grants.append({tenant, grantType, form});
     auto refuse = [](const char* error) {
-        return ServedResponse::Json(400, JsonOf({{"error", error}, {"error_description", "AADSTS70000: refused.\r\nTrace ID: 1"}}),
+        return ServedResponse::Json(400, JsonOf({{"error", Text(QString::fromLatin1(error))},
+                                           {"error_description", Text("AADSTS70000: refused.\r\nTrace ID: 1")}}),
                                     "Bad Request");
     };
     if (form.queryItemValue(QStringLiteral("client_id")) != ClientId())
@@ -166,16 +180,16 @@ ServedResponse FakeEntra::Issue(const QString& tenant)
     const QString refreshToken = QStringLiteral("rt-%1").arg(n);
     m_refreshTokens.append(refreshToken);
     const QString tid = tenant == u"organizations" || tenant == u"common" ? HomeTenant() : tenant;
-    const QByteArray claims = JsonOf({{"preferred_username", Username()}, {"tid", tid}, {"oid", ObjectId()}});
+    const QByteArray claims = JsonOf({{"preferred_username", Text(Username())}, {"tid", Text(tid)}, {"oid", Text(ObjectId())}});
     const QByteArray idToken = Base64Url("{\"alg\":\"none\"}") + '.' + Base64Url(claims) + '.';
-    const QByteArray clientInfo = Base64Url(JsonOf({{"uid", ObjectId()}, {"utid", HomeTenant()}}));
+    const QByteArray clientInfo = Base64Url(JsonOf({{"uid", Text(ObjectId())}, {"utid", Text(HomeTenant())}}));
     return ServedResponse::Json(
-        200, JsonOf({{"token_type", "Bearer"},
-                     {"access_token", QStringLiteral("at-%1-%2").arg(tenant).arg(n)},
-                     {"expires_in", 3600},
-                     {"refresh_token", refreshToken},
-                     {"id_token", QString::fromLatin1(idToken)},
-                     {"client_info", QString::fromLatin1(clientInfo)}}));
+        200, JsonOf({{"token_type", Text("Bearer")},
+                     {"access_token", Text(QStringLiteral("at-%1-%2").arg(tenant).arg(n))},
+                     {"expires_in", JsonValue::Number(qint64{3600})},
+                     {"refresh_token", Text(refreshToken)},
+                     {"id_token", Text(QString::fromLatin1(idToken))},
+                     {"client_info", Text(QString::fromLatin1(clientInfo))}}));
 }
 
 } // namespace Tessary::Test::Http
