@@ -166,7 +166,12 @@ AccessToken InteractiveBrowserCredential::SignInInteractively(const QString& ten
     const TokenGrant grant = m_client.RedeemCodeAsync(tenant, scopes, code, redirectUri, pkce.Verifier, cancellation);
     AuthenticationRecord record{grant.Username, m_client.AuthorityName(), grant.HomeAccountId, grant.TenantId,
                                 m_client.ClientId()};
-    cache.Save({record.HomeAccountId, record.Username, grant.RefreshToken}, tenant, scopes, grant.Access,
+    // A sign-in to "organizations" lands in the user's own tenant: keep the token under that one,
+    // where the remembered account will look for it.
+    const bool generic = tenant.compare(AzureCloud::OrganizationsTenant(), Qt::CaseInsensitive) == 0 ||
+                         tenant.compare(u"common", Qt::CaseInsensitive) == 0;
+    cache.Save({record.HomeAccountId, record.Username, grant.RefreshToken},
+               generic && !grant.TenantId.isEmpty() ? grant.TenantId : tenant, scopes, grant.Access,
                QDateTime::currentDateTimeUtc());
     std::lock_guard lock(m_recordLock);
     m_record = std::move(record);

@@ -103,21 +103,12 @@ QUrlQuery LoopbackRedirectListener::WaitForRedirectAsync(const QByteArray& expec
                 throw IOException(QStringLiteral("The sign-in stopped listening for the browser's reply."));
             ThrowIfCancellationRequested(cancellation);
 
-            if (fds[1].revents & POLLIN) {
-                const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                if (fd >= 0) {
-                    // A browser may open idle connections ahead of time; the oldest gives way.
-                    if (pending.size() >= MaxConnections) {
-                        ::close(pending.front().fd);
-                        pending.erase(pending.begin());
-                    }
-                    pending.push_back({fd, {}});
-                }
-            }
             for (std::size_t i = 2; i < fds.size(); ++i) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 auto it = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.fd == fds[i].fd; });
+                if (it == pending.end())
+                    continue;
                 char buffer[4096];
                 const ssize_t n = ::recv(it->fd, buffer, sizeof buffer, 0);
                 bool drop = n <= 0;
@@ -141,6 +132,19 @@ QUrlQuery LoopbackRedirectListener::WaitForRedirectAsync(const QByteArray& expec
                 if (drop) {
                     ::close(it->fd);
                     pending.erase(it);
+                }
+            }
+            // Accepted only after the reads, so that no descriptor polled above is closed and
+            // reused by a new connection within one round.
+            if (fds[1].revents & POLLIN) {
+                const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd >= 0) {
+                    // A browser may open idle connections ahead of time; the oldest gives way.
+                    if (pending.size() >= MaxConnections) {
+                        ::close(pending.front().fd);
+                        pending.erase(pending.begin());
+                    }
+                    pending.push_back({fd, {}});
                 }
             }
         }

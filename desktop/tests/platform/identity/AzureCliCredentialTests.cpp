@@ -134,8 +134,9 @@ TEST(SystemBrowser, OpensTheAddressAsOneArgumentOfTheOpener)
     FakeProgram opener(SystemBrowser::OpenerCommand().first(), "exit 0");
     const QUrl address("http://127.0.0.1:1/oauth2/v2.0/authorize?a=1&b=x%20y;$(id)");
     SystemBrowser::Open(address);
-    for (int i = 0; i < 100 && !opener.Ran(); ++i)
+    // The opener runs detached: wait for it to have written its arguments.
+    const QStringList expected{address.toString(QUrl::FullyEncoded)};
+    for (int i = 0; i < 250 && !(opener.Ran() && opener.Arguments() == expected); ++i)
         std::this_thread::sleep_for(20ms);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(opener.Arguments(), QStringList{address.toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(opener.Arguments(), expected);
 }

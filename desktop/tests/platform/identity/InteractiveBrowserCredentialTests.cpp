@@ -101,22 +101,29 @@ TEST_F(InteractiveBrowserCredentialTest, RememberedAccountGetsTokensSilentlyFrom
     options.DisableAutomaticAuthentication = true;
     InteractiveBrowserCredential later(options);
 
-    const AccessToken home = later.GetTokenAsync({{Management}, std::nullopt}, {});
-    const AccessToken again = later.GetTokenAsync({{Management}, std::nullopt}, {});
-    const AccessToken other = later.GetTokenAsync({{Management}, QString("bbbbbbbb-0000-0000-0000-000000000002")}, {});
-    const AccessToken otherAgain = later.GetTokenAsync({{Management}, QString("bbbbbbbb-0000-0000-0000-000000000002")}, {});
+    const QString sql = QStringLiteral("https://database.windows.net/.default");
+    const QString other = QStringLiteral("bbbbbbbb-0000-0000-0000-000000000002");
+    // The sign-in's own token, kept under the user's tenant; then a refresh per new scope or tenant.
+    const AccessToken management = later.GetTokenAsync({{Management}, std::nullopt}, {});
+    const AccessToken home = later.GetTokenAsync({{sql}, std::nullopt}, {});
+    const AccessToken homeAgain = later.GetTokenAsync({{sql}, entra.HomeTenant()}, {});
+    const AccessToken guest = later.GetTokenAsync({{sql}, other}, {});
+    const AccessToken guestAgain = later.GetTokenAsync({{sql}, other}, {});
 
-    EXPECT_EQ(home.Token, again.Token);
-    EXPECT_EQ(other.Token, otherAgain.Token);
-    EXPECT_TRUE(other.Token.startsWith("at-bbbbbbbb-")) << other.Token.toStdString();
+    EXPECT_TRUE(management.Token.startsWith("at-organizations-")) << management.Token.toStdString();
+    EXPECT_EQ(home.Token, homeAgain.Token);
+    EXPECT_EQ(guest.Token, guestAgain.Token);
+    EXPECT_NE(home.Token, guest.Token);
+    EXPECT_TRUE(guest.Token.startsWith("at-bbbbbbbb-")) << guest.Token.toStdString();
     EXPECT_GT(home.ExpiresOn, QDateTime::currentDateTimeUtc().addSecs(3000));
     EXPECT_EQ(entra.BrowserOpenings(), 1);
     const auto grants = entra.TokenRequests();
     ASSERT_EQ(grants.size(), 3);
+    EXPECT_EQ(grants[0].GrantType, "authorization_code");
     EXPECT_EQ(grants[1].GrantType, "refresh_token");
     EXPECT_EQ(grants[1].Tenant, entra.HomeTenant());
     EXPECT_EQ(grants[2].GrantType, "refresh_token");
-    EXPECT_EQ(grants[2].Tenant, "bbbbbbbb-0000-0000-0000-000000000002");
+    EXPECT_EQ(grants[2].Tenant, other);
 }
 
 TEST_F(InteractiveBrowserCredentialTest, WithoutAutomaticAuthenticationNeverOpensTheBrowserForATokenRequest)

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace Tessary::Platform::Core;
 using namespace Tessary::Platform::Http;
@@ -86,4 +87,19 @@ TEST(LoopbackRedirectListener, CancellationWakesTheWaitAtOnce)
     EXPECT_THROW(listener.WaitForRedirectAsync("s", source.get_token()), OperationCanceledException);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     canceller.join();
+}
+
+TEST(LoopbackRedirectListener, ManyIdleConnectionsDoNotKeepTheRedirectOut)
+{
+    LoopbackRedirectListener listener;
+    std::vector<int> idle;
+    auto browser = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 40; ++i)
+            idle.push_back(IdleConnection(listener.Port()));
+        return HttpClient().SendAsync(HttpRequest::Get(Local(listener, "/?code=c&state=s"))).StatusCode;
+    });
+    EXPECT_EQ(listener.WaitForRedirectAsync("s", {}).queryItemValue("code"), "c");
+    EXPECT_EQ(browser.get(), 200);
+    for (int fd : idle)
+        ::close(fd);
 }
