@@ -209,3 +209,25 @@ TEST(DiagnosticHttp, PlaceIsHostAndPathOnly)
     EXPECT_EQ(DiagnosticHttp::Place(QUrl("https://api.anthropic.com/v1/messages")), "api.anthropic.com/v1/messages");
     EXPECT_EQ(DiagnosticHttp::Place(QUrl("v1/chat/completions?key=secret")), "v1/chat/completions");
 }
+
+TEST(ResourceGraphServiceOverHttps, QueriesThroughAVerifiedTlsConnection)
+{
+    LogCapture log;
+    TestHttpServer server([](const ReceivedRequest&) { return ServedResponse::Json(200, "{\"data\":[{\"name\":\"db1\"}]}"); },
+                          TestHttpServer::Tls::On);
+    auto credential = std::make_shared<CountingCredential>();
+    const QUrl address(server.BaseUrl() + "/providers/Microsoft.ResourceGraph/resources?api-version=2022-10-01");
+
+    ResourceGraphService trusting(credential, {address, std::make_shared<HttpClient>(HttpClientOptions{
+                                                            .Version = HttpVersion::Http11, .CaFile = server.CaFile()})});
+    const QList<JsonValue> rows = trusting.QueryAsync("Resources", std::nullopt, {});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].MemberOr("name").AsString(), "db1");
+
+    // Without the test CA the certificate is refused, the request never arrives, and the log says so.
+    ResourceGraphService strict(credential, {address, std::make_shared<HttpClient>()});
+    EXPECT_THROW(strict.QueryAsync("Resources", std::nullopt, {}), HttpRequestException);
+    EXPECT_EQ(server.Requests().size(), 1);
+    ASSERT_EQ(log.Messages("Azure").size(), 2);
+    EXPECT_TRUE(log.Messages("Azure")[1].contains(" failed: ")) << log.Messages("Azure")[1].toStdString();
+}
