@@ -81,9 +81,9 @@ TEST(MalformedServer, PacketAndTokenFaultsHaveTheirKind)
     const std::string done(Done);
     auto packet = [](const std::string& status, const std::string& payload) {
         const std::size_t length = 8 + payload.size() / 2;
-        char header[17];
-        std::snprintf(header, sizeof header, "04%s%04zx00000100", status.c_str(), length);
-        return Hex((std::string(header) + payload).c_str());
+        const QString header = QStringLiteral("04%1%2").arg(QString::fromStdString(status))
+                                   .arg(qulonglong(length), 4, 16, QLatin1Char('0')) + QStringLiteral("00000100");
+        return Hex((header.toStdString() + payload).c_str());
     };
     const Case cases[] = {
         {"a well-formed DONE", {packet("01", done)}, Kind::None},
