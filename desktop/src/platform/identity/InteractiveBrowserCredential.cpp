@@ -101,6 +101,7 @@ AccessToken InteractiveBrowserCredential::GetToken(const TokenRequestContext& co
         std::lock_guard lock(m_recordLock);
         record = m_record;
     }
+    std::exception_ptr refusal;
     if (record) {
         const QDateTime now = QDateTime::currentDateTimeUtc();
         if (auto cached = Cache().FindAccessToken(record->HomeAccountId, tenant, context.Scopes, now))
@@ -115,12 +116,23 @@ AccessToken InteractiveBrowserCredential::GetToken(const TokenRequestContext& co
             } catch (const OAuthErrorException& refused) {
                 if (!refused.NeedsInteraction())
                     throw;
+                refusal = std::current_exception();
             }
         }
     }
-    if (m_options.DisableAutomaticAuthentication)
-        throw AuthenticationRequiredException(
-            QStringLiteral("The remembered sign-in needs you to sign in again before it can get a token for %1.").arg(context.Scopes.join(u' ')));
+    if (m_options.DisableAutomaticAuthentication) {
+        QString message = QStringLiteral("The remembered sign-in needs you to sign in again before it can get a token for %1.")
+                              .arg(context.Scopes.join(u' '));
+        // The service's own reason helps where signing in again cannot (a tenant the user is not in).
+        if (refusal) {
+            try {
+                std::rethrow_exception(refusal);
+            } catch (const OAuthErrorException& refused) {
+                message += u' ' + refused.Message();
+            }
+        }
+        throw AuthenticationRequiredException(message, refusal);
+    }
     return SignInInteractively(tenant, context.Scopes, cancellation);
 }
 

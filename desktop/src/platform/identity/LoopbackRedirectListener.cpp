@@ -61,7 +61,7 @@ LoopbackRedirectListener::LoopbackRedirectListener()
     socklen_t size = sizeof address;
     if (m_listenFd < 0 || m_wakeFd < 0 ||
         ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, 8) != 0 ||
+        ::listen(m_listenFd, 32) != 0 ||
         ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         if (m_listenFd >= 0)
             ::close(m_listenFd);
@@ -137,8 +137,8 @@ QUrlQuery LoopbackRedirectListener::WaitForRedirectAsync(const QByteArray& expec
             // Accepted only after the reads, so that no descriptor polled above is closed and
             // reused by a new connection within one round.
             if (fds[1].revents & POLLIN) {
-                const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                if (fd >= 0) {
+                int fd;
+                while ((fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
                     // A browser may open idle connections ahead of time; the oldest gives way.
                     if (pending.size() >= MaxConnections) {
                         ::close(pending.front().fd);

@@ -139,8 +139,15 @@ TEST_F(InteractiveBrowserCredentialTest, WithoutAutomaticAuthenticationNeverOpen
     entra.RevokeRefreshTokens();
     auto remembered = Options(record);
     remembered.DisableAutomaticAuthentication = true;
-    EXPECT_THROW(InteractiveBrowserCredential(remembered).GetTokenAsync({{"https://database.windows.net/.default"}, std::nullopt}, {}),
-                 AuthenticationRequiredException);
+    try {
+        InteractiveBrowserCredential(remembered).GetTokenAsync({{"https://database.windows.net/.default"}, std::nullopt}, {});
+        FAIL() << "no failure";
+    } catch (const AuthenticationRequiredException& failure) {
+        // The authority's reason stays readable, and its refusal is kept inside.
+        EXPECT_TRUE(failure.Message().contains("(invalid_grant): AADSTS70000: refused.")) << failure.Message().toStdString();
+        EXPECT_FALSE(failure.Message().contains("Trace ID"));
+        EXPECT_THROW(std::rethrow_exception(failure.Inner()), OAuthErrorException);
+    }
     EXPECT_EQ(entra.BrowserOpenings(), 1);
 
     // Asked explicitly, it still signs in.

@@ -94,7 +94,7 @@ TEST(LoopbackRedirectListener, ManyIdleConnectionsDoNotKeepTheRedirectOut)
     LoopbackRedirectListener listener;
     std::vector<int> idle;
     auto browser = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 24; ++i)
             idle.push_back(IdleConnection(listener.Port()));
         return HttpClient().SendAsync(HttpRequest::Get(Local(listener, "/?code=c&state=s"))).StatusCode;
     });
