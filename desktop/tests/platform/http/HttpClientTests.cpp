@@ -82,6 +82,17 @@ TEST(HttpClient, PostSendsExactlyTheCallersHeadersInOrderAndTheBody)
     EXPECT_EQ(names, (QList<QByteArray>{"Host", "Content-Type", "Authorization", "X-Second", "Content-Length"}));
 }
 
+TEST(HttpClient, LargeBodiesGoOutWholeWithoutExpectContinue)
+{
+    TestHttpServer server(Ok);
+    HttpClient client;
+    const QByteArray body(3 * 1024 * 1024, 'x');
+    client.SendAsync(HttpRequest::Post(At(server, "/big"), body, "text/plain"));
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(server.Requests().first().Body, body);
+    EXPECT_FALSE(server.Requests().first().HeaderValue("Expect").has_value());
+}
+
 TEST(HttpClient, GetWithoutHeadersSendsOnlyHost)
 {
     TestHttpServer server(Ok);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -102,4 +103,27 @@ TEST(LoopbackRedirectListener, ManyIdleConnectionsDoNotKeepTheRedirectOut)
     EXPECT_EQ(browser.get(), 200);
     for (int fd : idle)
         ::close(fd);
+}
+
+TEST(LoopbackRedirectListener, IsNotReachableOnOtherAddressesOfTheMachine)
+{
+    LoopbackRedirectListener listener;
+    ifaddrs* list = nullptr;
+    ASSERT_EQ(::getifaddrs(&list), 0);
+    int tried = 0;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        sockaddr_in address = *reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if ((ntohl(address.sin_addr.s_addr) >> 24) == 127)
+            continue;
+        address.sin_port = htons(listener.Port());
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_NE(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << entry->ifa_name;
+        ::close(fd);
+        ++tried;
+    }
+    ::freeifaddrs(list);
+    if (tried == 0)
+        GTEST_SKIP() << "this machine has no address besides loopback";
 }
