@@ -14,11 +14,10 @@
 
 namespace Tessary::Platform::Identity {
 
-// Where the token cache lives: one protected item under this name.
+// Where the token cache lives: one protected item under this name. There is no unencrypted
+// fallback: when the protected storage cannot be had, the cache fails instead.
 struct TokenCachePersistenceOptions {
-    QString Name = QStringLiteral("msal.cache");
-    // Never honoured: the program keeps tokens only in protected storage.
-    bool UnsafeAllowUnencryptedStorage = false;
+    QString Name = QStringLiteral("tokencache");
     // Makes the protected item; the default opens the operating system's store. Tests hand in an
     // in-memory one. Failures surface as TokenCachePersistenceException.
     std::function<std::shared_ptr<Secrets::ISecretStorage>(const QString& name)> OpenStorage{};

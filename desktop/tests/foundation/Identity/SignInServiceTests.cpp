@@ -105,7 +105,6 @@ TEST_F(SignInServiceTest, BrowserWithRecordGivesACredentialOverItWithoutSigningI
     EXPECT_TRUE(options.DisableAutomaticAuthentication);
     ASSERT_TRUE(options.TokenCachePersistenceOptions.has_value());
     EXPECT_EQ(options.TokenCachePersistenceOptions->Name, "tessary");
-    EXPECT_FALSE(options.TokenCachePersistenceOptions->UnsafeAllowUnencryptedStorage);
     EXPECT_EQ(options.AdditionallyAllowedTenants, QStringList{"*"});
     EXPECT_TRUE(log.Messages("SignIn").isEmpty());
 }
