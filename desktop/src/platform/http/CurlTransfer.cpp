@@ -78,7 +78,15 @@ CurlTransfer::CurlTransfer(const HttpRequest& request, const HttpClientOptions& 
         curl_multi_cleanup(m_multi);
         throw std::bad_alloc();
     }
-    Configure(request, share);
+    try {
+        Configure(request, share);
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        curl_easy_cleanup(m_easy);
+        curl_multi_cleanup(m_multi);
+        curl_slist_free_all(m_headers);
+        throw;
+    }
 }
 
 CurlTransfer::~CurlTransfer()
