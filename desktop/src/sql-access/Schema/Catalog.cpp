@@ -128,17 +128,17 @@ DatabaseSchema Catalog::Build(const QString& serverName)
     for (const auto& [id, row] : std::as_const(Synonyms))
         schema.Synonyms.append(SynonymInfo{row.Schema, row.Name, row.Target, Description(1, id, 0)});
 
-    for (const auto& [id, row] : std::as_const(Principals)) {
-        QList<QString> memberOf, members;
-        for (const auto& [role, member] : std::as_const(RoleMembers)) {
-            if (member == row.Name)
-                memberOf.append(role);
-            if (role == row.Name)
-                members.append(member);
-        }
-        schema.Principals.append(PrincipalInfo{row.Name, row.Type, row.DefaultSchema, row.AuthenticationType,
-                                               row.Created, memberOf, members, Description(4, id, 0), row.Login});
+    // Grouped once by name, in the memberships' own order, so that a database with thousands of
+    // principals and memberships does not compare every pair.
+    QHash<QString, QList<QString>> rolesOf, membersOf;
+    for (const auto& [role, member] : std::as_const(RoleMembers)) {
+        rolesOf[member].append(role);
+        membersOf[role].append(member);
     }
+    for (const auto& [id, row] : std::as_const(Principals))
+        schema.Principals.append(PrincipalInfo{row.Name, row.Type, row.DefaultSchema, row.AuthenticationType,
+                                               row.Created, rolesOf.value(row.Name), membersOf.value(row.Name),
+                                               Description(4, id, 0), row.Login});
 
     schema.Permissions = Permissions;
 
