@@ -1,0 +1,233 @@
+// Compare speed and memory: two loopback TDS servers (TLS on) serve a mixed table of N rows, 1% of
+// them different and 0.5% only in the source. Times CompareTableAsync, our client merely reading
+// both streams, and FreeTDS freebcp queryout reading both to /dev/null; prints rows per second,
+// the ratios against the targets, and the peak resident memory of each compare.
+//
+//   tessary_bench_compare [rows ...]        (default: 1000000 4000000)
+
+#include "engine/RowComparer.h"
+#include "engine/SqlRowConnection.h"
+#include "engine/TableMatcher.h"
+#include "platform/sqlclient/SqlCommand.h"
+#include "platform/sqlclient/SqlConnection.h"
+#include "platform/sqlclient/SqlCredential.h"
+#include "platform/sqlclient/SqlDataReader.h"
+#include "support/tds/TdsTestServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace Tessary::Rowsmith;
+using namespace Tessary::Tests::Tds;
+namespace Client = Tessary::Platform::SqlClient;
+namespace Schema = Tessary::Sql::Schema;
+
+namespace {
+
+const QString Select = QStringLiteral("SELECT [Id], [Name], [Amount], [At], [Data], [Maybe] FROM [dbo].[T] ORDER BY [Id]");
+
+std::vector<Column> Columns()
+{
+    return {Column::Int(QStringLiteral("Id")),          Column::NVarChar(QStringLiteral("Name"), 50).Nullable(),
+            Column::Decimal(QStringLiteral("Amount"), 18, 2).Nullable(), Column::DateTime2(QStringLiteral("At"), 7).Nullable(),
+            Column::VarBinary(QStringLiteral("Data"), 16).Nullable(), Column::Int(QStringLiteral("Maybe")).Nullable()};
+}
+
+// Source rows carry every id 1..n; the target leaves out every 200th id (0.5% only in the source)
+// and changes the name of every 100th (1% different).
+void WriteRow(std::int64_t id, bool target, RowWriter& row)
+{
+    static const QString names[] = {QStringLiteral("Alpha Trading Ltd"), QStringLiteral("Beta Supplies"),
+                                    QStringLiteral("Gamma & Sons"), QStringLiteral("Delta Logistics GmbH")};
+    row.Int(id);
+    if (target && id % 100 == 7)
+        row.Text(QStringLiteral("Changed name"));
+    else
+        row.Text(names[id % 4]);
+    row.Decimal(id * 137 % 10'000'000);
+    row.DateTime2(738'000 + id % 3650, (id * 7919) % 864'000'000'000LL);
+    const char bytes[16] = {char(id), char(id >> 8), char(id >> 16), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    row.Bytes(bytes, 8 + int(id % 9));
+    if (id % 3 == 0)
+        row.Null();
+    else
+        row.Int(id % 1000);
+}
+
+std::uint64_t TargetCount(std::uint64_t n) { return n - n / 200; }
+
+std::int64_t TargetId(std::uint64_t j) { return std::int64_t(j / 199 * 200 + j % 199 + 1); }
+
+void Serve(TdsTestServer& server, std::uint64_t n, bool target)
+{
+    const std::uint64_t count = target ? TargetCount(n) : n;
+    const auto response = [count, target] {
+        return Response().GeneratedResultSet(Columns(), count, [target](std::uint64_t i, RowWriter& row) {
+            WriteRow(target ? TargetId(i) : std::int64_t(i + 1), target, row);
+        });
+    };
+    server.On(Select, response());
+    // freebcp asks for the columns first.
+    server.On(QStringLiteral("SET FMTONLY ON ") + Select + QStringLiteral(" SET FMTONLY OFF"), Response().Columns(Columns()).Done(0));
+}
+
+std::unique_ptr<Client::SqlConnection> Open(const TdsTestServer& server)
+{
+    auto connection = std::make_unique<Client::SqlConnection>(
+        QStringLiteral("Data Source=127.0.0.1,%1;Initial Catalog=bench;Encrypt=True;Packet Size=32767").arg(server.Port()),
+        Client::SqlCredential(server.Options().userName, server.Options().password));
+    connection->SetTrustedCaFile(server.CaFile());
+    connection->Open();
+    return connection;
+}
+
+TablePair Pair()
+{
+    Schema::TableInfo table;
+    table.Schema = QStringLiteral("dbo");
+    table.Name = QStringLiteral("T");
+    const std::pair<const char*, const char*> columns[] = {{"Id", "int"},           {"Name", "nvarchar(50)"},
+                                                           {"Amount", "decimal(18,2)"}, {"At", "datetime2(7)"},
+                                                           {"Data", "varbinary(16)"}, {"Maybe", "int"}};
+    for (const auto& [name, type] : columns) {
+        Schema::ColumnInfo c;
+        c.Name = QString::fromLatin1(name);
+        c.Type = QString::fromLatin1(type);
+        c.BaseType = c.Type;
+        table.Columns.append(c);
+    }
+    Schema::IndexInfo pk;
+    pk.Name = QStringLiteral("PK_T");
+    pk.IsUnique = pk.IsPrimaryKey = true;
+    pk.Columns.append({QStringLiteral("Id"), false, false});
+    table.Indexes.append(pk);
+    return TableMatcher::Pair(table, table, std::nullopt).Pair.value();
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Peak resident memory since the last reset, in kB (Linux: VmHWM, reset through clear_refs).
+long PeakKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+double TimeCompare(TdsTestServer& source, TdsTestServer& target, std::uint64_t n, long& peakKb)
+{
+    SqlRowConnection s(Open(source));
+    SqlRowConnection t(Open(target));
+    const TablePair pair = Pair();
+    ResetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    const TableComparison result = RowComparer::CompareTableAsync(pair, s, t, std::nullopt, 100, nullptr, {});
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    peakKb = PeakKb();
+    if (result.Error || result.Same + result.Different + result.OnlyInSource != qint64(n) || result.OnlyInTarget != 0)
+        std::fprintf(stderr, "unexpected result: %s, same %lld, different %lld, only in source %lld\n",
+                     result.Error.value_or(QStringLiteral("no error")).toUtf8().constData(), (long long)result.Same,
+                     (long long)result.Different, (long long)result.OnlyInSource);
+    return seconds;
+}
+
+// Both streams read in turn, as the merge reads them, without looking at the values.
+double TimeRead(TdsTestServer& source, TdsTestServer& target)
+{
+    auto s = Open(source);
+    auto t = Open(target);
+    const auto start = std::chrono::steady_clock::now();
+    Client::SqlCommand sc(Select, s.get()), tc(Select, t.get());
+    sc.SetCommandTimeout(0);
+    tc.SetCommandTimeout(0);
+    auto sr = sc.ExecuteReader();
+    auto tr = tc.ExecuteReader();
+    bool moreSource = true, moreTarget = true;
+    while (moreSource || moreTarget) {
+        if (moreSource)
+            moreSource = sr->Read();
+        if (moreTarget)
+            moreTarget = tr->Read();
+    }
+    return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+double TimeFreeBcp(const TdsTestServer& server)
+{
+    QTemporaryDir dir;
+    QFile conf(dir.filePath(QStringLiteral("freetds.conf")));
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("[bench]\n  host = 127.0.0.1\n  port = %1\n  tds version = 7.4\n  encryption = require\n")
+                   .arg(server.Port())
+                   .toUtf8());
+    conf.close();
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FREETDSCONF"), conf.fileName());
+    env.remove(QStringLiteral("TDSVER"));
+    p.setProcessEnvironment(env);
+    const auto start = std::chrono::steady_clock::now();
+    p.start(QStringLiteral("freebcp"), {Select, QStringLiteral("queryout"), QStringLiteral("/dev/null"), QStringLiteral("-c"),
+                                        QStringLiteral("-S"), QStringLiteral("bench"), QStringLiteral("-U"), server.Options().userName,
+                                        QStringLiteral("-P"), server.Options().password});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        std::fprintf(stderr, "freebcp failed: %s\n", (p.readAllStandardOutput() + p.readAllStandardError()).constData());
+    return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<std::uint64_t> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::stoull(argv[i]));
+    if (sizes.empty())
+        sizes = {1'000'000, 4'000'000};
+
+    ServerOptions options;
+    options.encryption = Encryption::On;
+    std::vector<long> peaks;
+    for (std::uint64_t n : sizes) {
+        TdsTestServer source(options), target(options);
+        Serve(source, n, false);
+        Serve(target, n, true);
+        const double rows = double(n + TargetCount(n));
+        long peak = 0;
+        const double read = TimeRead(source, target);
+        const double compare = TimeCompare(source, target, n, peak);
+        const double bcp = TimeFreeBcp(source) + TimeFreeBcp(target);
+        peaks.push_back(peak);
+        std::printf("%llu rows per side\n", (unsigned long long)n);
+        std::printf("  compare          %8.2f s  %12.0f rows/s\n", compare, rows / compare);
+        std::printf("  read both        %8.2f s  %12.0f rows/s\n", read, rows / read);
+        std::printf("  freebcp both     %8.2f s  %12.0f rows/s\n", bcp, rows / bcp);
+        std::printf("  compare / read     %6.2f  (target at most 1.30) %s\n", compare / read, compare / read <= 1.3 ? "met" : "MISSED");
+        std::printf("  compare / freebcp  %6.2f  (target below 1.00) %s\n", compare / bcp, compare < bcp ? "met" : "MISSED");
+        std::printf("  peak resident memory during the compare: %ld kB\n", peak);
+        std::fflush(stdout);
+    }
+    if (peaks.size() >= 2) {
+        const long growth = peaks.back() - peaks.front();
+        std::printf("peak memory growth from %llu to %llu rows: %ld kB (target within 10240 kB) %s\n",
+                    (unsigned long long)sizes.front(), (unsigned long long)sizes.back(), growth, growth <= 10240 ? "met" : "MISSED");
+    }
+    return 0;
+}
