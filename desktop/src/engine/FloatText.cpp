@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <string>
-#include <system_error>
 
 namespace Tessary::Rowsmith::FloatText {
 
@@ -20,40 +18,34 @@ QString Layout(Number value, int widest)
         return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string text(buffer, result.ptr);
-    const bool negative = text.front() == '-';
-    if (negative)
-        text.erase(0, 1);
-    const auto e = text.find('e');
-    const int exponent = std::stoi(text.substr(e + 1));
-    std::string digits;
-    for (std::size_t i = 0; i < e; ++i)
-        if (text[i] != '.')
+    const QLatin1StringView text(buffer, result.ptr - buffer);
+    const bool negative = text.front() == u'-';
+    const qsizetype e = text.indexOf(u'e');
+    const int exponent = QStringView(QString(text.sliced(e + 1))).toInt();
+    QString digits;
+    for (qsizetype i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != u'.')
             digits += text[i];
     const int count = static_cast<int>(digits.size());
     const int point = exponent + 1;
-    std::string out = negative ? "-" : "";
+    QString out = negative ? QStringLiteral("-") : QString();
     if (value == 0) {
-        out += "0";
+        out += u'0';
     } else if (point >= -3 && point <= std::max(count, widest)) {
-        if (point <= 0) {
-            out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-        } else if (point >= count) {
-            out += digits + std::string(static_cast<std::size_t>(point - count), '0');
-        } else {
-            out += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-        }
+        if (point <= 0)
+            out += QStringLiteral("0.") + QString(-point, u'0') + digits;
+        else if (point >= count)
+            out += digits + QString(point - count, u'0');
+        else
+            out += digits.left(point) + u'.' + digits.mid(point);
     } else {
-        out += digits.substr(0, 1);
+        out += digits.left(1);
         if (count > 1)
-            out += "." + digits.substr(1);
-        out += exponent < 0 ? "E-" : "E+";
-        std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
-        if (magnitude.size() < 2)
-            magnitude.insert(0, "0");
-        out += magnitude;
+            out += u'.' + digits.mid(1);
+        out += exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+");
+        out += QString::number(exponent < 0 ? -exponent : exponent).rightJustified(2, u'0');
     }
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    return out;
 }
 
 } // namespace
