@@ -33,6 +33,8 @@ public:
     QString Utf16(std::size_t chars)
     {
         const auto s = Take(chars * 2);
+        if (chars == 0)
+            return QString();
         QString text(qsizetype(chars), Qt::Uninitialized);
         std::memcpy(text.data(), s.data(), s.size());
         return text;

@@ -38,7 +38,8 @@ public:
     void Read(void* out, std::size_t n)
     {
         if (std::size_t(m_end - m_cur) >= n) [[likely]] {
-            std::memcpy(out, m_cur, n);
+            if (n != 0) // memcpy's pointers must be valid even for no bytes
+                std::memcpy(out, m_cur, n);
             m_cur += n;
             return;
         }

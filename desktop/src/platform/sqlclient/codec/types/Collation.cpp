@@ -136,10 +136,19 @@ const Table& SingleByteTable(std::uint32_t codePage)
 QString DecodeDoubleByte(std::uint32_t codePage, const std::uint8_t* data, std::size_t n)
 {
     // One converter per thread and code page: iconv_open is too slow to pay per value.
-    thread_local std::map<std::uint32_t, iconv_t> converters;
-    auto it = converters.find(codePage);
-    if (it == converters.end())
-        it = converters.emplace(codePage, iconv_open("UTF-16LE", IconvName(codePage))).first;
+    struct Converters {
+        std::map<std::uint32_t, iconv_t> Open;
+        ~Converters()
+        {
+            for (auto& [page, cd] : Open)
+                if (cd != iconv_t(-1))
+                    iconv_close(cd);
+        }
+    };
+    thread_local Converters converters;
+    auto it = converters.Open.find(codePage);
+    if (it == converters.Open.end())
+        it = converters.Open.emplace(codePage, iconv_open("UTF-16LE", IconvName(codePage))).first;
     iconv_t cd = it->second;
     if (cd == iconv_t(-1))
         return QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(n));

@@ -28,6 +28,8 @@ QString DecodeText(const TypeInfo& type, std::span<const std::uint8_t> bytes)
     case DataType::NVarChar: case DataType::NChar: case DataType::NText: case DataType::Xml: {
         if (bytes.size() % 2 != 0)
             ThrowProtocol("a Unicode value has an odd number of bytes");
+        if (bytes.empty())
+            return QString();
         QString text(qsizetype(bytes.size() / 2), Qt::Uninitialized);
         std::memcpy(text.data(), bytes.data(), bytes.size());
         if (type.Type == DataType::Xml && text.startsWith(QChar(0xFEFF)))
