@@ -14,7 +14,7 @@ namespace {
 
 using RequestDecoder::PreLoginOption;
 
-constexpr std::uint8_t LoginAckToken = 0xAD, FeatureExtAckToken = 0xAE, FedAuthInfoToken = 0xEE, InfoToken = 0xAB,
+constexpr std::uint8_t SspiToken = 0xED, LoginAckToken = 0xAD, FeatureExtAckToken = 0xAE, FedAuthInfoToken = 0xEE, InfoToken = 0xAB,
                        ErrorToken = 0xAA;
 constexpr std::uint8_t StatusResetConnection = 0x08;
 
@@ -129,19 +129,26 @@ bool Session::Login()
     login.record.sessionEncrypted = m_channel->Encrypted();
 
     bool ok = false;
+    QByteArray sspiToken;
     if (login.record.fedAuth)
         ok = FederatedLogin(login);
     else if (login.record.sspi)
-        ok = false;
+        ok = IntegratedLogin(login, sspiToken);
     else
         ok = m_server.CheckPassword(login.record.userName, login.record.password);
     login.record.accepted = ok;
     m_server.RecordLogin(login.record);
     if (!ok) {
-        RefuseLogin(login.record.fedAuth ? QStringLiteral("<token-identified principal>") : login.record.userName);
+        if (login.record.sspi)
+            RefuseLogin(18452, QStringLiteral("Login failed. The login is from an untrusted domain and cannot be used "
+                                              "with Integrated authentication."));
+        else
+            RefuseLogin(18456, QStringLiteral("Login failed for user '%1'.")
+                                   .arg(login.record.fedAuth ? QStringLiteral("<token-identified principal>")
+                                                             : login.record.userName));
         return false;
     }
-    SendLoginAck(login);
+    SendLoginAck(login, sspiToken);
     return !m_server.options.routeTo;
 }
 
@@ -179,14 +186,42 @@ bool Session::FederatedLogin(RequestDecoder::Login& login)
     return fed->accept ? fed->accept(login.record.fedAuthToken) : login.record.fedAuthToken == fed->expectedToken;
 }
 
-void Session::RefuseLogin(const QString& userName)
+bool Session::IntegratedLogin(RequestDecoder::Login& login, QByteArray& finalToken)
+{
+    if (!m_server.options.sspi)
+        return false;
+    const std::unique_ptr<SspiAcceptor> acceptor = m_server.options.sspi();
+    QByteArray token = login.sspi;
+    for (;;) {
+        ++login.record.sspiRounds;
+        const SspiAcceptor::Step step = acceptor->Accept(token);
+        if (step.complete) {
+            if (step.accepted)
+                login.record.userName = step.userName;
+            finalToken = step.reply;
+            return step.accepted;
+        }
+        // SSPI token alone in its message; the client answers with an SSPI message (MS-TDS 2.2.7.22, 2.2.6.8).
+        WireWriter w;
+        w.U8(SspiToken);
+        w.U16(static_cast<std::uint16_t>(step.reply.size()));
+        w.Raw(step.reply);
+        m_channel->WriteMessage(PacketType::TabularResult, w.Bytes());
+        Message7 m;
+        if (!m_channel->ReadMessage(m) || m.type != PacketType::Sspi)
+            throw ProtocolError("expected an SSPI message");
+        token = m.payload;
+    }
+}
+
+void Session::RefuseLogin(std::int32_t number, const QString& text)
 {
     WireWriter w;
     Message m;
-    m.number = 18456;
+    m.number = number;
     m.severity = 14;
     m.state = 1;
-    m.text = QStringLiteral("Login failed for user '%1'.").arg(userName);
+    m.text = text;
     m.server = m_server.options.serverName;
     m.procedure.clear();
     TokenWriter::WriteMessage(w, ErrorToken, m);
@@ -194,11 +229,16 @@ void Session::RefuseLogin(const QString& userName)
     m_channel->WriteMessage(PacketType::TabularResult, w.Bytes());
 }
 
-void Session::SendLoginAck(const RequestDecoder::Login& login)
+void Session::SendLoginAck(const RequestDecoder::Login& login, const QByteArray& sspiToken)
 {
     const auto& o = m_server.options;
     const QString database = login.record.database.isEmpty() ? o.database : login.record.database;
     WireWriter w, n, old;
+    if (!sspiToken.isEmpty()) { // the last token of a mutual authentication travels with the login answer
+        w.U8(SspiToken);
+        w.U16(static_cast<std::uint16_t>(sspiToken.size()));
+        w.Raw(sspiToken);
+    }
     n.BVarChar(database);
     old.BVarChar(QStringLiteral("master"));
     TokenWriter::WriteEnvChange(w, 1, n.Bytes(), old.Bytes());

@@ -22,8 +22,9 @@ private:
     bool PreLogin();
     bool Login();
     bool FederatedLogin(RequestDecoder::Login& login);
-    void RefuseLogin(const QString& userName);
-    void SendLoginAck(const RequestDecoder::Login& login);
+    bool IntegratedLogin(RequestDecoder::Login& login, QByteArray& finalToken);
+    void RefuseLogin(std::int32_t number, const QString& text);
+    void SendLoginAck(const RequestDecoder::Login& login, const QByteArray& sspiToken);
     void Serve();
     void Handle(Request request, bool rpc);
     void Transaction(Request request, bool beginAfter);

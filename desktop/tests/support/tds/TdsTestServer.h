@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/tds/Response.h"
+#include "support/tds/SspiAcceptor.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,7 +50,8 @@ struct LoginRecord {
     bool sessionEncrypted = false;    // and TLS stayed on after it
     bool fedAuth = false;             // FEDAUTH feature present
     QString fedAuthToken;             // the token the client sent
-    bool sspi = false;
+    bool sspi = false;                // integrated security; userName is then the client principal
+    int sspiRounds = 0;               // SSPI tokens the client sent
     bool accepted = false;
 };
 
@@ -90,6 +92,9 @@ struct ServerOptions {
     std::optional<int> packetSize;
     WriteShaping writes;              // split or slow TCP writes of every response
     std::optional<FedAuthOptions> fedAuth;
+    // Integrated sign-in: a fresh acceptor per login (MakeKerberosAcceptor with a KerberosRealm's keytab,
+    // or a scripted one); none refuses integrated logins.
+    std::function<std::unique_ptr<SspiAcceptor>()> sspi;
     // ENVCHANGE 20 after LOGINACK sends the client to this host and port.
     std::optional<std::pair<QString, std::uint16_t>> routeTo;
 };

@@ -9,21 +9,22 @@ namespace Tessary::Tests::Tds {
 
 namespace {
 
-QString WriteConfig(const QTemporaryDir& dir, const TdsTestServer& server, const QString& extra)
+QString WriteConfig(const QTemporaryDir& dir, const TdsTestServer& server, const QString& extra,
+                    const QString& host = QStringLiteral("127.0.0.1"))
 {
     QFile conf(dir.filePath(QStringLiteral("freetds.conf")));
     conf.open(QIODevice::WriteOnly);
-    conf.write(QStringLiteral("[test]\n  host = 127.0.0.1\n  port = %1\n  tds version = 7.4\n%2\n")
+    conf.write(QStringLiteral("[test]\n  host = %3\n  port = %1\n  tds version = 7.4\n%2\n")
                    .arg(server.Port())
-                   .arg(extra)
+                   .arg(extra, host)
                    .toUtf8());
     return conf.fileName();
 }
 
-FreeTdsRun Run(const QString& program, const QStringList& args, const QString& conf, const QString& input)
+FreeTdsRun Run(const QString& program, const QStringList& args, const QString& conf, const QString& input,
+               QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FREETDSCONF"), conf);
     env.remove(QStringLiteral("TDSVER"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
@@ -51,6 +52,13 @@ FreeTdsRun RunTsql(const TdsTestServer& server, const QString& input, const QStr
     return Run(QStringLiteral("tsql"), {QStringLiteral("-S"), QStringLiteral("test"), QStringLiteral("-U"), user,
                                         QStringLiteral("-P"), password},
                conf, input);
+}
+
+FreeTdsRun RunTsqlIntegrated(const TdsTestServer& server, const QString& input, const QProcessEnvironment& kerberos)
+{
+    QTemporaryDir dir;
+    const QString conf = WriteConfig(dir, server, {}, QStringLiteral("localhost"));
+    return Run(QStringLiteral("tsql"), {QStringLiteral("-S"), QStringLiteral("test")}, conf, input, kerberos);
 }
 
 FreeTdsRun RunFreeBcp(const TdsTestServer& server, const QString& query, const QString& extraConfig)

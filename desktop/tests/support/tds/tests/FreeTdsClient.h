@@ -2,6 +2,7 @@
 
 #include "support/tds/TdsTestServer.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,8 @@ struct FreeTdsRun {
 
 FreeTdsRun RunTsql(const TdsTestServer& server, const QString& input, const QString& extraConfig = {},
                    const QString& user = QStringLiteral("tester"), const QString& password = QStringLiteral("Pa55word!"));
+// tsql with no user name: FreeTDS signs in through GSSAPI with the environment's Kerberos tickets.
+FreeTdsRun RunTsqlIntegrated(const TdsTestServer& server, const QString& input, const QProcessEnvironment& kerberos);
 FreeTdsRun RunFreeBcp(const TdsTestServer& server, const QString& query, const QString& extraConfig = {});
 // The data lines of tsql's output: its prompts stripped, one entry per line.
 QStringList TsqlLines(const QString& output);

@@ -114,7 +114,7 @@ std::vector<std::pair<std::uint8_t, QByteArray>> RawClient::PreLogin(std::uint8_
 }
 
 QByteArray RawClient::Login(const QString& user, const QString& password, std::optional<bool> fedAuthEcho,
-                            std::uint32_t packetSize)
+                            std::uint32_t packetSize, const QByteArray& sspi)
 {
     const int fixed = 94;
     WireWriter variable;
@@ -151,6 +151,8 @@ QByteArray RawClient::Login(const QString& user, const QString& password, std::o
         variable.U8(0xFF);
         variable.PatchU32(extensionAt - fixed, static_cast<std::uint32_t>(featureAt));
     }
+    const int sspiAt = fixed + variable.Size();
+    variable.Raw(sspi);
     WireWriter w;
     w.U32(static_cast<std::uint32_t>(fixed + variable.Size()));
     w.U32(0x74000004);
@@ -159,7 +161,7 @@ QByteArray RawClient::Login(const QString& user, const QString& password, std::o
     w.U32(1234);
     w.U32(0);
     w.U8(0xE0);
-    w.U8(0x03);
+    w.U8(sspi.isEmpty() ? 0x03 : 0x83);
     w.U8(0x00);
     w.U8(fedAuthEcho ? 0x10 : 0x00);
     w.U32(0);
@@ -167,7 +169,8 @@ QByteArray RawClient::Login(const QString& user, const QString& password, std::o
     for (const auto& [offset, length] : fields)
         w.U16(static_cast<std::uint16_t>(offset)), w.U16(static_cast<std::uint16_t>(length));
     w.Raw(QByteArray(6, '\0'));
-    w.U32(0); // SSPI
+    w.U16(static_cast<std::uint16_t>(sspiAt));
+    w.U16(static_cast<std::uint16_t>(sspi.size()));
     w.U32(0); // attach db file
     w.U32(0); // change password
     w.U32(0); // long SSPI

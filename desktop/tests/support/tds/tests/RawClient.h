@@ -22,7 +22,7 @@ public:
     std::vector<std::pair<std::uint8_t, QByteArray>> PreLogin(std::uint8_t encryption = 0x02, bool fedAuth = false);
     // LOGIN7 with a SQL login, or with the FEDAUTH feature (MSAL library) when fedAuthEcho is set.
     QByteArray Login(const QString& user, const QString& password, std::optional<bool> fedAuthEcho = {},
-                     std::uint32_t packetSize = 4096);
+                     std::uint32_t packetSize = 4096, const QByteArray& sspi = {});
     void Send(PacketType type, const QByteArray& payload, std::uint8_t status = 0x01);
     void SendRaw(const QByteArray& bytes);
     // One whole server message; none when the server closed the connection.
