@@ -56,7 +56,12 @@ Session::Session(ServerState& server, int fd, int id)
 {
 }
 
-void Session::Stop() { m_channel->Shutdown(); }
+void Session::Stop()
+{
+    std::lock_guard lock(m_stopMutex);
+    if (m_channel)
+        m_channel->Shutdown();
+}
 
 void Session::Run()
 {
@@ -66,7 +71,9 @@ void Session::Run()
     } catch (const std::exception&) {
         // A client that breaks the protocol or goes away ends its session; the test sees the closed socket.
     }
-    m_channel->Shutdown();
+    // Closing now rather than with the server keeps long benchmark runs within the descriptor limit.
+    std::lock_guard lock(m_stopMutex);
+    m_channel.reset();
 }
 
 bool Session::PreLogin()

@@ -5,6 +5,7 @@
 #include "support/tds/TdsTestServer.h"
 
 #include <atomic>
+#include <mutex>
 #include <memory>
 
 namespace Tessary::Tests::Tds {
@@ -36,6 +37,7 @@ private:
 
     ServerState& m_server;
     int m_id;
+    std::mutex m_stopMutex; // Stop() may come from the server's destructor while Run() ends
     std::unique_ptr<Channel> m_channel;
     Encryption m_clientEncryption = Encryption::NotSupported;
     Encryption m_answer = Encryption::NotSupported;

@@ -100,7 +100,8 @@ struct ServerOptions {
 };
 
 // A TDS 7.4 server on 127.0.0.1 (ephemeral port) run on background threads, one per connection.
-// Handlers answer requests; the latest registration that matches wins. A batch nothing answers
+// Handlers answer requests; the latest registration that matches wins. Handlers run on the server's
+// connection threads, several at once when several connections are open. A batch nothing answers
 // gets error 50000 unless it is only SET statements (then a plain DONE).
 class TdsTestServer {
 public:

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <thread>
 
 using namespace Tessary::Tests::Tds;
 
@@ -433,4 +435,19 @@ TEST(Robustness, ADisconnectInTheResponseDropsTheConnectionMidStream)
     Connected c(server);
     c.client.Send(PacketType::SqlBatch, RawClient::Batch("SELECT 1"));
     EXPECT_FALSE(c.client.Receive());
+}
+
+TEST(Robustness, FinishedConnectionsGiveTheirSocketsBack)
+{
+    const auto openFiles = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    TdsTestServer server;
+    const auto before = openFiles();
+    for (int i = 0; i < 200; ++i) {
+        Connected c(server);
+        ASSERT_EQ(c.login.back().type, 0xFD);
+    }
+    for (int i = 0; i < 100 && openFiles() > before + 20; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(openFiles(), before + 20);
+    EXPECT_EQ(server.Connections(), 200);
 }
