@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace Tessary::Platform::SqlClient { class SqlConnection; }
+
 namespace Tessary::Rowsmith {
 
 // One command on a row connection. Its reader must be destroyed before the command.
@@ -25,6 +27,9 @@ class RowConnection {
 public:
     virtual ~RowConnection() = default;
     virtual std::unique_ptr<RowCommand> CreateCommand(const QString& text) = 0;
+    // The SQL Server client connection underneath, which the live sync runs its transaction on;
+    // none for sides that only give rows.
+    virtual Platform::SqlClient::SqlConnection* Client() noexcept { return nullptr; }
 };
 
 } // namespace Tessary::Rowsmith

@@ -5,6 +5,10 @@
 #include "engine/MatchOptions.h"
 #include "engine/RowState.h"
 #include "engine/RowsmithSql.h"
+#include "engine/Sync/ScriptPreview.h"
+#include "engine/Sync/SyncHeader.h"
+#include "engine/Sync/SyncOptions.h"
+#include "engine/Sync/SyncSummary.h"
 #include "engine/TableComparison.h"
 #include "sql-access/ISqlService.h"
 
@@ -32,6 +36,20 @@ public:
     // One page of a table's merged rows; skip below 0 reads from the first row, take below 2 takes one.
     RowPage ReadRowsAsync(const DataMatch& match, const QString& table, const QSet<RowState>& states, int skip, int take,
                           const std::optional<QString>& where, Platform::Core::CancellationToken token);
+
+    // Scripts, synchronisation and backup. A script file is written to a temporary file beside it
+    // and moved into place only when complete; the preview keeps at most maximum characters.
+    ScriptPreview PreviewScriptAsync(const DataMatch& match, const std::optional<QStringList>& tables, const SyncOptions& options,
+                                     const QDateTime& made, qint32 maximum, Platform::Core::CancellationToken token);
+    SyncSummary WriteScriptAsync(const DataMatch& match, const std::optional<QStringList>& tables, const SyncOptions& options,
+                                 const QString& path, const QDateTime& made, Platform::Core::CancellationToken token);
+    // The live run; with a keep path its script is kept there once the run has committed.
+    SyncSummary RunAsync(const DataMatch& match, const std::optional<QStringList>& tables, const SyncOptions& options,
+                         const QDateTime& made, const std::optional<QString>& keep, Platform::Core::CancellationToken token);
+    static bool CanBackUp(const DataMatch& match);
+    // A copy-only backup of the target; where it was written.
+    QString BackUpTargetAsync(const DataMatch& match, const QDateTime& made, Platform::Core::CancellationToken token);
+    static SyncHeader Header(const DataMatch& match, const QDateTime& made);
 
 private:
     std::shared_ptr<RowsmithSql> m_sql;

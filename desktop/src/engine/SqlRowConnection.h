@@ -16,6 +16,7 @@ public:
 
     std::unique_ptr<RowCommand> CreateCommand(const QString& text) override;
     Platform::SqlClient::SqlConnection& Connection() noexcept { return *m_connection; }
+    Platform::SqlClient::SqlConnection* Client() noexcept override { return m_connection.get(); }
 
 private:
     std::unique_ptr<Platform::SqlClient::SqlConnection> m_connection;

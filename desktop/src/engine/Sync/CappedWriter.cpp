@@ -1,0 +1,15 @@
+#include "engine/Sync/CappedWriter.h"
+
+#include <algorithm>
+
+namespace Tessary::Rowsmith {
+
+void CappedWriter::Keep(QStringView characters)
+{
+    const qsizetype room = std::max<qsizetype>(0, m_limit - m_kept.size());
+    if (characters.size() > room)
+        m_cut = true;
+    m_kept.append(characters.first(std::min(room, characters.size())));
+}
+
+} // namespace Tessary::Rowsmith

@@ -1,0 +1,187 @@
+#include "engine/Sync/DataSync.h"
+
+#include "engine/DataValues.h"
+#include "engine/RowComparer.h"
+#include "engine/RowQuery.h"
+#include "engine/RowsmithException.h"
+#include "engine/Sync/SyncRunner.h"
+#include "engine/Sync/SyncSpool.h"
+#include "engine/Sync/TeeWriter.h"
+#include "foundation/Diagnostics/SecretScrubber.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/OrdinalText.h"
+
+namespace Tessary::Rowsmith {
+
+namespace {
+
+using Platform::Core::CancellationToken;
+
+constexpr qint32 RunnerStatementsPerBatch = 200;
+
+} // namespace
+
+SyncSummary DataSync::WriteAsync(const QList<TablePair>& pairs, const Sql::Schema::DatabaseSchema& targetSchema,
+                                 RowConnection& source, RowConnection& target, const SyncOptions& options,
+                                 const SyncHeader& header, ISyncWriter& writer, CancellationToken token)
+{
+    CheckTargets(pairs);
+    QList<TableSync> outcomes;
+    QStringList notes;
+    SyncSpool spool;
+    const auto total = static_cast<qint32>(pairs.size());
+    for (qint32 i = 0; i < total; ++i) {
+        const QString table = pairs[i].Source.FullName();
+        if (options.Progress)
+            options.Progress(SyncProgress{SyncStage::Reading, table, i, total});
+        outcomes.append(SpoolTableAsync(pairs[i], source, target, FindWhere(options, table), FindChoice(options, table), spool,
+                                        notes, token));
+    }
+
+    // Rows that were only skipped do not make a table change.
+    QList<TablePair> changing;
+    for (qint32 i = 0; i < total; ++i)
+        if (outcomes[i].Changes() > 0)
+            changing.append(pairs[i]);
+    const auto [switchOff, switchOn] = Switches(changing, targetSchema, options);
+
+    writer.BeginAsync(header, token);
+    if (changing.isEmpty())
+        writer.CommentAsync(QStringLiteral("The target already matches the source, so there is nothing to change."), token);
+    if (!switchOff.isEmpty()) {
+        writer.CommentAsync(QStringLiteral("Turn off foreign keys and triggers on the tables that change, while they change."), token);
+        for (const QString& statement : switchOff)
+            writer.StatementAsync(statement, token);
+    }
+    SyncSpool::ReplayProgress progress;
+    if (options.Progress) {
+        const auto changingTotal = static_cast<qint32>(changing.size());
+        progress = [&options, changingTotal](const QString& table, qint32 index) {
+            options.Progress(SyncProgress{SyncStage::Changing, table, index, changingTotal});
+        };
+    }
+    spool.ReplayAsync(writer, progress, token);
+    if (!switchOn.isEmpty()) {
+        writer.CommentAsync(QStringLiteral("Turn the foreign keys back on, checking every row, and the triggers back on."), token);
+        for (const QString& statement : switchOn)
+            writer.StatementAsync(statement, token);
+    }
+    writer.EndAsync(token);
+    return SyncSummary{outcomes, notes, std::nullopt};
+}
+
+SyncSummary DataSync::RunAsync(const QList<TablePair>& pairs, const Sql::Schema::DatabaseSchema& targetSchema,
+                               RowConnection& source, RowConnection& target, const SyncOptions& options,
+                               const SyncHeader& header, ISyncWriter* keptScript, CancellationToken token)
+{
+    Platform::SqlClient::SqlConnection* client = target.Client();
+    if (client == nullptr)
+        throw Platform::Core::ArgumentException(QStringLiteral("The target connection can not run statements."),
+                                                QStringLiteral("target"));
+    // Destroying the runner rolls back whatever it did not commit, on every path out.
+    SyncRunner runner(*client, RunnerStatementsPerBatch);
+    if (keptScript == nullptr)
+        return WriteAsync(pairs, targetSchema, source, target, options, header, runner, token);
+    TeeWriter tee(*keptScript, runner);
+    return WriteAsync(pairs, targetSchema, source, target, options, header, tee, token);
+}
+
+TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
+                                    const std::optional<QString>& where, const TableChoice& choice, SyncSpool& spool,
+                                    QStringList& notes, CancellationToken token)
+{
+    QList<ValueKind> kinds;
+    for (const ColumnPair& column : pair.Columns)
+        kinds.append(DataValues::Kind(column.Type()));
+    const QString table = pair.Source.FullName();
+
+    // Declared in this order so that the inserts spool goes first.
+    SyncSpool updates;
+    SyncSpool inserts;
+    qint64 deleted = 0, updated = 0, inserted = 0, skipped = 0;
+    bool commented = false;
+    QStringList identityNames;
+
+    const TableComparison result = RowComparer::CompareTableAsync(
+        pair, source, target, where, 0,
+        [&](const RowDifference& difference, CancellationToken t) {
+            if (!choice.Allows(pair, difference)) {
+                ++skipped;
+                return;
+            }
+            switch (difference.State) {
+            case RowState::OnlyInTarget:
+                if (!commented) {
+                    spool.CommentAsync(table, t);
+                    commented = true;
+                }
+                spool.StatementAsync(Delete(pair, kinds, *difference.Target, where), t);
+                ++deleted;
+                break;
+            case RowState::OnlyInSource:
+                inserts.StatementAsync(Insert(pair, kinds, *difference.Source), t);
+                ++inserted;
+                break;
+            default:
+                if (const auto update = Update(pair, kinds, difference, identityNames, where)) {
+                    updates.StatementAsync(*update, t);
+                    ++updated;
+                }
+                break;
+            }
+        },
+        token);
+    if (result.Error)
+        throw RowsmithException(pair.Name() + QStringLiteral(" could not be compared, so no sync was made: ") +
+                                Core::Diagnostics::SecretScrubber::WithoutSqlValues(*result.Error));
+
+    if (!identityNames.isEmpty())
+        notes.append(table + QStringLiteral(": ") + identityNames.join(QStringLiteral(", ")) +
+                     QStringLiteral(" differ in some rows but are identity columns, which SQL Server does not let change, so "
+                                    "they are left as they are."));
+    if (!commented && updated + inserted > 0)
+        spool.CommentAsync(table, token);
+    updates.ReplayAsync(spool, nullptr, token);
+    if (inserted > 0) {
+        bool identity = false;
+        for (const ColumnPair& column : pair.Columns)
+            identity = identity || column.Target.IsIdentity;
+        const QString name = RowQuery::Name(pair.Target);
+        if (identity)
+            spool.StatementAsync(QStringLiteral("SET IDENTITY_INSERT ") + name + QStringLiteral(" ON;"), token);
+        inserts.ReplayAsync(spool, nullptr, token);
+        if (identity)
+            spool.StatementAsync(QStringLiteral("SET IDENTITY_INSERT ") + name + QStringLiteral(" OFF;"), token);
+    }
+    return TableSync{table, deleted, updated, inserted, skipped};
+}
+
+std::optional<QString> DataSync::FindWhere(const SyncOptions& options, const QString& table)
+{
+    for (const auto& [name, filter] : options.Where)
+        if (Platform::Core::OrdinalText::EqualsIgnoreCase(name, table))
+            return filter;
+    return std::nullopt;
+}
+
+TableChoice DataSync::FindChoice(const SyncOptions& options, const QString& table)
+{
+    for (const auto& [name, choice] : options.Choices)
+        if (Platform::Core::OrdinalText::EqualsIgnoreCase(name, table))
+            return choice;
+    return TableChoice{};
+}
+
+void DataSync::CheckTargets(const QList<TablePair>& pairs)
+{
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        const QString target = pairs[i].Target.FullName();
+        for (qsizetype j = i + 1; j < pairs.size(); ++j)
+            if (pairs[j].Target.FullName() == target)
+                throw RowsmithException(pairs[i].Name() + QStringLiteral(" and ") + pairs[j].Name() +
+                                        QStringLiteral(" both pair with the target table ") + target +
+                                        QStringLiteral(", so no sync was made. Choose one of them."));
+    }
+}
+
+} // namespace Tessary::Rowsmith

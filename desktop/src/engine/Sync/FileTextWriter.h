@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/Sync/TextWriter.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace Tessary::Rowsmith {
+
+// Script text into a file as UTF-8 without a byte-order mark. The file is created new, replacing
+// one of the same name; failures are IOException or UnauthorizedAccessException naming the file.
+class FileTextWriter : public TextWriter {
+public:
+    explicit FileTextWriter(const QString& path);
+    ~FileTextWriter() override;
+
+    void Write(QStringView characters) override;
+    void FlushAsync(Platform::Core::CancellationToken token) override;
+    // Flushes and closes the file; nothing when already closed.
+    void Close();
+
+private:
+    [[noreturn]] void Fail(const QString& what) const;
+    void Drain();
+
+    QFile m_file;
+    QByteArray m_buffer;
+};
+
+} // namespace Tessary::Rowsmith

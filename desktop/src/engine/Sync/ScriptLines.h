@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace Tessary::Rowsmith {
+
+// The lines of script text as T-SQL script tools may see them: a line ends at CR, LF, U+0085,
+// U+2028 or U+2029, whichever a tool or editor takes for a line break.
+class ScriptLines {
+public:
+    ScriptLines() = delete;
+
+    static bool IsBreak(QChar c) noexcept;
+    static QList<QStringView> Split(QStringView text);
+    // A line that reads GO: optional white space, GO in any case, optional digits, white space.
+    static bool IsBatchSeparator(QStringView line);
+    // A line that a script tool runs as a command of its own rather than passing it on as T-SQL:
+    // one starting with ":" or "!!", or with the word exit, quit, reset or ed.
+    static bool IsToolCommand(QStringView line);
+};
+
+} // namespace Tessary::Rowsmith

@@ -1,0 +1,148 @@
+#include "engine/Sync/ScriptWriter.h"
+
+#include "engine/RowsmithException.h"
+#include "engine/Sync/BatchSeparator.h"
+#include "engine/Sync/ScriptLines.h"
+
+#include <QLocale>
+
+namespace Tessary::Rowsmith {
+
+namespace {
+
+using Platform::Core::CancellationToken;
+
+const QString Rule = QStringLiteral("-- ") + QString(70, u'=');
+const QString Guard = QStringLiteral("IF @@ERROR <> 0 OR @@TRANCOUNT = 0 SET NOEXEC ON;");
+const QString Instead = QStringLiteral(" Sync this table straight to the target instead.");
+
+bool HoldsToolCommand(const QString& sql)
+{
+    for (QStringView line : ScriptLines::Split(sql))
+        if (ScriptLines::IsToolCommand(line))
+            return true;
+    return false;
+}
+
+// The separator between hours and minutes in the locale's short time format; ":" when it has none.
+QString TimeSeparator()
+{
+    const QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    qsizetype i = 0;
+    while (i < format.size() && format[i] != u'h' && format[i] != u'H')
+        ++i;
+    while (i < format.size() && (format[i] == u'h' || format[i] == u'H'))
+        ++i;
+    QString separator;
+    for (; i < format.size() && format[i] != u'm'; ++i)
+        if (format[i] != u'\'')
+            separator += format[i];
+    return separator.isEmpty() || i == format.size() ? QStringLiteral(":") : separator;
+}
+
+QString TwoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
+
+} // namespace
+
+QString ScriptWriter::OneLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line)
+        if (ScriptLines::IsBreak(c))
+            c = u' ';
+    return line;
+}
+
+QString ScriptWriter::MadeText(const QDateTime& made)
+{
+    const QDateTime utc = made.toUTC();
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    return QStringLiteral("%1-%2-%3 ").arg(date.year(), 4, 10, QChar(u'0')).arg(TwoDigits(date.month()), TwoDigits(date.day())) +
+           TwoDigits(time.hour()) + TimeSeparator() + TwoDigits(time.minute());
+}
+
+void ScriptWriter::BeginAsync(const SyncHeader& header, CancellationToken token)
+{
+    Line(u"-- Tessary Rowsmith sync script", token);
+    Line(QStringLiteral("-- Makes ") + OneLine(header.TargetDatabase) + QStringLiteral(" on ") + OneLine(header.TargetServer) +
+             QStringLiteral(" match ") + OneLine(header.SourceDatabase) + QStringLiteral(" on ") + OneLine(header.SourceServer) +
+             u'.',
+         token);
+    Line(QStringLiteral("-- Made ") + MadeText(header.Made) + QStringLiteral(" UTC."), token);
+    Line(u"-- Review it before running. It runs in one transaction: if any statement fails, nothing is changed.", token);
+    Line(u"", token);
+    Line(u"SET NUMERIC_ROUNDABORT OFF;", token);
+    Line(u"SET ANSI_PADDING, ANSI_WARNINGS, CONCAT_NULL_YIELDS_NULL, ARITHABORT, QUOTED_IDENTIFIER, ANSI_NULLS ON;", token);
+    Line(u"SET XACT_ABORT ON;", token);
+    Line(u"SET NOCOUNT ON;", token);
+    Line(u"EXEC sp_set_session_context N'TessarySyncCommitted', NULL;", token);
+    Line(u"GO", token);
+    Line(u"BEGIN TRANSACTION;", token);
+    Line(u"GO", token);
+    StartBatchAsync(token);
+}
+
+void ScriptWriter::StartBatchAsync(CancellationToken token)
+{
+    Line(Guard, token);
+    m_batchStatements = 0;
+    m_batchCharacters = 0;
+    m_previousSpannedLines = false;
+}
+
+void ScriptWriter::CommentAsync(const QString& text, CancellationToken token)
+{
+    Line(u"", token);
+    Line(Rule, token);
+    Line(QStringLiteral("-- ") + OneLine(text), token);
+    Line(Rule, token);
+    m_previousSpannedLines = false;
+}
+
+void ScriptWriter::StatementAsync(const QString& sql, CancellationToken token)
+{
+    if (BatchSeparator::Matches(sql))
+        throw RowsmithException(QStringLiteral("A name holds a line that reads GO, which would split the script.") + Instead);
+    if (HoldsToolCommand(sql))
+        throw RowsmithException(QStringLiteral("A name holds a line that script tools would run as a command of their own.") +
+                                Instead);
+    if (sql.contains(u"$("))
+        throw RowsmithException(QStringLiteral("A name holds $(, which script tools would replace with a variable's value.") +
+                                Instead);
+    if (m_batchStatements >= m_statementsPerBatch ||
+        (m_batchStatements > 0 && m_batchCharacters + sql.size() > BatchCharacters)) {
+        Line(u"GO", token);
+        StartBatchAsync(token);
+    }
+    if (m_previousSpannedLines)
+        Line(u"", token);
+    Line(sql, token);
+    m_previousSpannedLines = sql.contains(u'\n');
+    ++m_batchStatements;
+    m_batchCharacters += sql.size();
+}
+
+void ScriptWriter::EndAsync(CancellationToken token)
+{
+    Line(u"", token);
+    Line(u"GO", token);
+    StartBatchAsync(token);
+    Line(u"COMMIT TRANSACTION;", token);
+    Line(u"EXEC sp_set_session_context N'TessarySyncCommitted', 1;", token);
+    Line(u"GO", token);
+    Line(u"SET NOEXEC OFF;", token);
+    Line(u"GO", token);
+    Line(u"IF @@TRANCOUNT > 0 AND SESSION_CONTEXT(N'TessarySyncCommitted') IS NULL", token);
+    Line(u"BEGIN", token);
+    Line(u"    ROLLBACK TRANSACTION;", token);
+    Line(u"    RAISERROR(N'A batch of the sync script failed, so it was rolled back and nothing was changed.', 16, 1);", token);
+    Line(u"END;", token);
+    Line(u"GO", token);
+    m_output.FlushAsync(token);
+}
+
+} // namespace Tessary::Rowsmith

@@ -1,0 +1,75 @@
+#include "engine/Sync/SyncRunner.h"
+
+#include "engine/RowsmithException.h"
+#include "foundation/Diagnostics/SecretScrubber.h"
+#include "platform/sqlclient/SqlCommand.h"
+#include "platform/sqlclient/SqlException.h"
+
+namespace Tessary::Rowsmith {
+
+using Platform::Core::CancellationToken;
+using Platform::SqlClient::SqlCommand;
+
+SyncRunner::~SyncRunner()
+{
+    DisposeAsync();
+}
+
+void SyncRunner::BeginAsync(const SyncHeader&, CancellationToken token)
+{
+    SqlCommand set(QStringLiteral("SET XACT_ABORT ON; SET NOCOUNT ON;"), &m_connection);
+    set.ExecuteNonQueryAsync(token);
+    m_transaction = m_connection.BeginTransactionAsync(token);
+}
+
+void SyncRunner::StatementAsync(const QString& sql, CancellationToken token)
+{
+    if (!m_pending.isEmpty() && m_pendingCharacters + sql.size() > BatchCharacters)
+        FlushAsync(token);
+    m_pending.append(sql);
+    m_pendingCharacters += sql.size();
+    if (m_pending.size() >= m_statementsPerBatch)
+        FlushAsync(token);
+}
+
+void SyncRunner::FlushAsync(CancellationToken token)
+{
+    if (m_pending.isEmpty())
+        return;
+    SqlCommand batch(m_pending.join(u'\n'), &m_connection, m_transaction.get());
+    batch.SetCommandTimeout(0);
+    try {
+        batch.ExecuteNonQueryAsync(token);
+    } catch (const Platform::SqlClient::SqlException& e) {
+        DisposeAsync();
+        throw RowsmithException(QStringLiteral("The sync failed and was rolled back, so the target is as it was: ") +
+                                Core::Diagnostics::SecretScrubber::WithoutSqlValues(e.Message()));
+    }
+    m_pending.clear();
+    m_pendingCharacters = 0;
+}
+
+void SyncRunner::EndAsync(CancellationToken token)
+{
+    FlushAsync(token);
+    m_transaction->CommitAsync({});
+    m_committed = true;
+}
+
+void SyncRunner::DisposeAsync() noexcept
+{
+    if (!m_transaction)
+        return;
+    if (!m_committed && m_transaction->IsActive() &&
+        m_connection.State() == Platform::SqlClient::SqlConnectionState::Open) {
+        // No token: the rollback must run even after the run's token was cancelled. Should it
+        // fail, the server still rolls back when the connection closes.
+        try {
+            m_transaction->RollbackAsync({});
+        } catch (...) {
+        }
+    }
+    m_transaction.reset();
+}
+
+} // namespace Tessary::Rowsmith

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/Sync/ISyncWriter.h"
+#include "platform/sqlclient/SqlConnection.h"
+#include "platform/sqlclient/SqlTransaction.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace Tessary::Rowsmith {
+
+// Runs a synchronisation on the target in one transaction, sending the statements in batches;
+// only EndAsync commits. Dispose (or destruction) rolls back whatever was not committed, so the
+// target keeps no part of a failed or cancelled run. The connection stays the caller's.
+class SyncRunner : public ISyncWriter {
+public:
+    static constexpr qint64 BatchCharacters = 4'000'000;
+
+    SyncRunner(Platform::SqlClient::SqlConnection& connection, qint32 statementsPerBatch)
+        : m_connection(connection), m_statementsPerBatch(statementsPerBatch) {}
+    ~SyncRunner() override;
+    SyncRunner(const SyncRunner&) = delete;
+    SyncRunner& operator=(const SyncRunner&) = delete;
+
+    void BeginAsync(const SyncHeader& header, Platform::Core::CancellationToken token) override;
+    void CommentAsync(const QString&, Platform::Core::CancellationToken) override {}
+    void StatementAsync(const QString& sql, Platform::Core::CancellationToken token) override;
+    // Sends the rest and commits. The commit itself is not cancellable: once it reached the
+    // server the outcome must be known, never "nothing was changed".
+    void EndAsync(Platform::Core::CancellationToken token) override;
+    // Rolls back an uncommitted transaction that the server has not already ended; a second call
+    // does nothing.
+    void DisposeAsync() noexcept;
+
+private:
+    void FlushAsync(Platform::Core::CancellationToken token);
+
+    Platform::SqlClient::SqlConnection& m_connection;
+    qint32 m_statementsPerBatch;
+    QStringList m_pending;
+    qint64 m_pendingCharacters = 0;
+    std::unique_ptr<Platform::SqlClient::SqlTransaction> m_transaction;
+    bool m_committed = false;
+};
+
+} // namespace Tessary::Rowsmith

@@ -1,0 +1,182 @@
+#include "engine/Sync/SyncSpool.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Tessary::Rowsmith {
+
+namespace {
+
+using Platform::Core::IOException;
+
+constexpr qsizetype BufferBytes = 65536;
+
+[[noreturn]] void Fail(const QString& what, const QString& path, int error)
+{
+    throw IOException(QStringLiteral("Could not %1 the sync's temporary file '%2': %3.")
+                          .arg(what, path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// Reads the spool file from its start through one buffer.
+class RecordReader {
+public:
+    RecordReader(int file, const QString& path) : m_file(file), m_path(path) {}
+
+    // False at the end of the file.
+    bool Kind(quint8& kind)
+    {
+        if (!Fill(1))
+            return false;
+        kind = static_cast<quint8>(m_buffer[m_at++]);
+        return true;
+    }
+
+    QString Text()
+    {
+        quint64 length = 0;
+        for (int shift = 0;; shift += 7) {
+            if (shift > 28 || !Fill(1))
+                Broken();
+            const auto byte = static_cast<quint8>(m_buffer[m_at++]);
+            length |= quint64(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0)
+                break;
+        }
+        if (length > quint64(std::numeric_limits<qint32>::max()) || !Fill(static_cast<qsizetype>(length)))
+            Broken();
+        const QString text = QString::fromUtf8(m_buffer.constData() + m_at, static_cast<qsizetype>(length));
+        m_at += static_cast<qsizetype>(length);
+        return text;
+    }
+
+private:
+    [[noreturn]] void Broken() const
+    {
+        throw IOException(QStringLiteral("The sync's temporary file '%1' ended inside a record.").arg(m_path));
+    }
+
+    bool Fill(qsizetype need)
+    {
+        if (m_buffer.size() - m_at >= need)
+            return true;
+        m_buffer.remove(0, m_at);
+        m_at = 0;
+        while (m_buffer.size() < need) {
+            const qsizetype old = m_buffer.size();
+            m_buffer.resize(old + std::max(BufferBytes, need - old));
+            const ssize_t got = ::read(m_file, m_buffer.data() + old, static_cast<size_t>(m_buffer.size() - old));
+            if (got < 0 && errno == EINTR) {
+                m_buffer.resize(old);
+                continue;
+            }
+            if (got < 0)
+                Fail(QStringLiteral("read"), m_path, errno);
+            m_buffer.resize(old + got);
+            if (got == 0)
+                return false;
+        }
+        return true;
+    }
+
+    int m_file;
+    const QString& m_path;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
+DataSync::SyncSpool::SyncSpool()
+    : m_path(QDir(QDir::tempPath()).filePath(QStringLiteral("tessary-sync-") + QUuid::createUuid().toString(QUuid::Id128) +
+                                              QStringLiteral(".tmp")))
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    m_file = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (m_file < 0)
+        Fail(QStringLiteral("create"), m_path, errno);
+    // Without a name nobody else can open the file, and the system removes it with the last descriptor.
+    if (::unlink(name.constData()) != 0) {
+        const int error = errno;
+        ::close(m_file);
+        ::unlink(name.constData());
+        Fail(QStringLiteral("hide"), m_path, error);
+    }
+    m_buffer.reserve(BufferBytes);
+}
+
+DataSync::SyncSpool::~SyncSpool()
+{
+    ::close(m_file);
+}
+
+QByteArray DataSync::SyncSpool::Record(quint8 kind, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QByteArray record;
+    record.reserve(bytes.size() + 6);
+    record.append(static_cast<char>(kind));
+    auto length = static_cast<quint32>(bytes.size());
+    do {
+        quint8 group = length & 0x7F;
+        length >>= 7;
+        if (length != 0)
+            group |= 0x80;
+        record.append(static_cast<char>(group));
+    } while (length != 0);
+    record.append(bytes);
+    return record;
+}
+
+void DataSync::SyncSpool::Append(quint8 kind, const QString& text)
+{
+    m_buffer.append(Record(kind, text));
+    if (m_buffer.size() >= BufferBytes)
+        Drain();
+}
+
+void DataSync::SyncSpool::Drain()
+{
+    qsizetype at = 0;
+    while (at < m_buffer.size()) {
+        const ssize_t put = ::write(m_file, m_buffer.constData() + at, static_cast<size_t>(m_buffer.size() - at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            Fail(QStringLiteral("write"), m_path, errno);
+        at += put;
+    }
+    m_buffer.clear();
+}
+
+void DataSync::SyncSpool::ReplayAsync(ISyncWriter& writer, const ReplayProgress& progress, Platform::Core::CancellationToken token)
+{
+    Drain();
+    if (::lseek(m_file, 0, SEEK_SET) < 0)
+        Fail(QStringLiteral("read"), m_path, errno);
+    RecordReader reader(m_file, m_path);
+    qint32 comments = 0;
+    quint8 kind = 0;
+    while (reader.Kind(kind)) {
+        Platform::Core::ThrowIfCancellationRequested(token);
+        const QString text = reader.Text();
+        if (kind != 0) {
+            writer.StatementAsync(text, token);
+            continue;
+        }
+        if (progress)
+            progress(text, comments);
+        ++comments;
+        writer.CommentAsync(text, token);
+    }
+}
+
+} // namespace Tessary::Rowsmith

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/Sync/DataSync.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace Tessary::Rowsmith {
+
+// An append-then-replay store of comments and statements in a temporary file: records of a kind
+// byte (0 comment, 1 statement), the text's UTF-8 length as a 7-bit variable-length integer and
+// the text. The file is made new with owner-only access and its name is removed at once, so no
+// other process can open it and it never outlives the spool or the process.
+class DataSync::SyncSpool : public ISyncWriter {
+public:
+    using ReplayProgress = std::function<void(const QString& comment, qint32 index)>;
+
+    SyncSpool();
+    ~SyncSpool() override;
+    SyncSpool(const SyncSpool&) = delete;
+    SyncSpool& operator=(const SyncSpool&) = delete;
+
+    void BeginAsync(const SyncHeader&, Platform::Core::CancellationToken) override {}
+    void CommentAsync(const QString& text, Platform::Core::CancellationToken) override { Append(0, text); }
+    void StatementAsync(const QString& sql, Platform::Core::CancellationToken) override { Append(1, sql); }
+    void EndAsync(Platform::Core::CancellationToken) override {}
+
+    // Everything appended so far, in order, into the writer; comments are announced to the
+    // progress callback, with their index among the comments, before they reach the writer.
+    void ReplayAsync(ISyncWriter& writer, const ReplayProgress& progress, Platform::Core::CancellationToken token);
+
+    // The name the file had in the temporary folder.
+    const QString& Path() const noexcept { return m_path; }
+    // One record as the file holds it.
+    static QByteArray Record(quint8 kind, const QString& text);
+
+private:
+    void Append(quint8 kind, const QString& text);
+    void Drain();
+
+    QString m_path;
+    int m_file = -1;
+    QByteArray m_buffer;
+};
+
+} // namespace Tessary::Rowsmith

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/Sync/ISyncWriter.h"
+
+namespace Tessary::Rowsmith {
+
+// Passes every call to the first writer, then to the second; a failure of the first ends the call
+// before the second sees it.
+class TeeWriter : public ISyncWriter {
+public:
+    TeeWriter(ISyncWriter& first, ISyncWriter& second) : m_first(first), m_second(second) {}
+
+    void BeginAsync(const SyncHeader& header, Platform::Core::CancellationToken token) override
+    {
+        m_first.BeginAsync(header, token);
+        m_second.BeginAsync(header, token);
+    }
+    void CommentAsync(const QString& text, Platform::Core::CancellationToken token) override
+    {
+        m_first.CommentAsync(text, token);
+        m_second.CommentAsync(text, token);
+    }
+    void StatementAsync(const QString& sql, Platform::Core::CancellationToken token) override
+    {
+        m_first.StatementAsync(sql, token);
+        m_second.StatementAsync(sql, token);
+    }
+    void EndAsync(Platform::Core::CancellationToken token) override
+    {
+        m_first.EndAsync(token);
+        m_second.EndAsync(token);
+    }
+
+private:
+    ISyncWriter& m_first;
+    ISyncWriter& m_second;
+};
+
+} // namespace Tessary::Rowsmith

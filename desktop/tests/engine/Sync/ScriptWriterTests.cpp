@@ -1,0 +1,246 @@
+#include "engine/RowsmithException.h"
+#include "engine/Sync/BatchSeparator.h"
+#include "engine/Sync/CappedWriter.h"
+#include "engine/Sync/ScriptWriter.h"
+#include "engine/Sync/TeeWriter.h"
+
+#include "engine/QStringPrinting.h"
+#include "engine/Sync/SyncTesting.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace Tessary::Rowsmith;
+using namespace Tessary::Rowsmith::Testing;
+
+namespace {
+
+const QString Guard = S("IF @@ERROR <> 0 OR @@TRANCOUNT = 0 SET NOEXEC ON;");
+
+// The lines a writer produced after its header (the 13 header lines and the first guard).
+QStringList Body(const QString& text)
+{
+    QStringList lines = text.split(S("\r\n"));
+    lines.removeLast(); // after the last CR LF
+    return lines.mid(14);
+}
+
+SyncHeader Header()
+{
+    return SyncHeader{S("ssrv"), S("src"), S("tsrv"), S("tgt"), QDateTime(QDate(2024, 5, 1), QTime(12, 30), QTimeZone(7200))};
+}
+
+class ScriptWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    StringWriter output;
+    ScriptWriter writer{output, 500};
+};
+
+TEST_F(ScriptWriterTest, HeaderNamesTheSidesOnOneLineAndTheTimeInUtc)
+{
+    SyncHeader header = Header();
+    header.TargetDatabase = S("t\r\ngt");
+    header.SourceServer = S("s\u2028s\u0085r\u2029v");
+    writer.BeginAsync(header, {});
+    EXPECT_EQ(output.Text, Lines({S("-- Tessary Rowsmith sync script"), S("-- Makes t  gt on tsrv match src on s s r v."),
+                                  S("-- Made 2024-05-01 10:30 UTC."),
+                                  S("-- Review it before running. It runs in one transaction: if any statement fails, nothing is changed."),
+                                  S(""), S("SET NUMERIC_ROUNDABORT OFF;"),
+                                  S("SET ANSI_PADDING, ANSI_WARNINGS, CONCAT_NULL_YIELDS_NULL, ARITHABORT, QUOTED_IDENTIFIER, ANSI_NULLS ON;"),
+                                  S("SET XACT_ABORT ON;"), S("SET NOCOUNT ON;"),
+                                  S("EXEC sp_set_session_context N'TessarySyncCommitted', NULL;"), S("GO"), S("BEGIN TRANSACTION;"),
+                                  S("GO"), Guard}));
+}
+
+TEST_F(ScriptWriterTest, MadeTimeTakesTheLocaleTimeSeparator)
+{
+    QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+    EXPECT_EQ(ScriptWriter::MadeText(Header().Made), S("2024-05-01 10.30"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(ScriptWriter::MadeText(Header().Made), S("2024-05-01 10:30"));
+}
+
+TEST_F(ScriptWriterTest, CommentsAreOneLineBetweenRulesAndStatementsSpanningLinesGetABlankLineAfter)
+{
+    const QString rule = S("-- ") + QString(70, u'=');
+    writer.BeginAsync(Header(), {});
+    writer.StatementAsync(S("ALTER TABLE a;"), {});
+    writer.StatementAsync(S("ALTER TABLE b;"), {});
+    writer.CommentAsync(S("dbo.T\r\nx"), {});
+    writer.StatementAsync(S("DELETE FROM t\r\nWHERE 1;"), {});
+    writer.StatementAsync(S("DELETE FROM t\r\nWHERE 2;"), {});
+    writer.StatementAsync(S("SET IDENTITY_INSERT t ON;"), {});
+    writer.StatementAsync(S("SET IDENTITY_INSERT t OFF;"), {});
+    writer.CommentAsync(S("next"), {});
+    writer.StatementAsync(S("UPDATE t\r\nSET x;"), {});
+    EXPECT_EQ(Body(output.Text),
+              QStringList({S("ALTER TABLE a;"), S("ALTER TABLE b;"), S(""), rule, S("-- dbo.T  x"), rule, S("DELETE FROM t\r\nWHERE 1;"),
+                           S(""), S("DELETE FROM t\r\nWHERE 2;"), S(""), S("SET IDENTITY_INSERT t ON;"),
+                           S("SET IDENTITY_INSERT t OFF;"), S(""), rule, S("-- next"), rule, S("UPDATE t\r\nSET x;")})
+                  .join(S("\r\n"))
+                  .split(S("\r\n")));
+}
+
+TEST_F(ScriptWriterTest, EndBlockCommitsMarksAndRollsBackWhatFailed)
+{
+    writer.BeginAsync(Header(), {});
+    writer.EndAsync({});
+    EXPECT_EQ(Body(output.Text),
+              QStringList({S(""), S("GO"), Guard, S("COMMIT TRANSACTION;"), S("EXEC sp_set_session_context N'TessarySyncCommitted', 1;"),
+                           S("GO"), S("SET NOEXEC OFF;"), S("GO"), S("IF @@TRANCOUNT > 0 AND SESSION_CONTEXT(N'TessarySyncCommitted') IS NULL"),
+                           S("BEGIN"), S("    ROLLBACK TRANSACTION;"),
+                           S("    RAISERROR(N'A batch of the sync script failed, so it was rolled back and nothing was changed.', 16, 1);"),
+                           S("END;"), S("GO")}));
+    EXPECT_EQ(output.Flushes, 1);
+}
+
+TEST_F(ScriptWriterTest, ABatchHoldsAtMost500Statements)
+{
+    for (int count : {500, 501, 1001}) {
+        StringWriter text;
+        ScriptWriter script(text, 500);
+        script.BeginAsync(Header(), {});
+        for (int i = 0; i < count; ++i)
+            script.StatementAsync(S("ALTER TABLE x") + QString::number(i) + u';', {});
+        const QStringList body = Body(text.Text);
+        EXPECT_EQ(body.count(S("GO")), (count - 1) / 500) << count;
+        if (count == 501) {
+            EXPECT_EQ(body[500], S("GO"));
+            EXPECT_EQ(body[501], Guard);
+            EXPECT_EQ(body[502], S("ALTER TABLE x500;"));
+        }
+    }
+}
+
+TEST_F(ScriptWriterTest, ABatchHoldsAtMostFourMillionCharactersUnlessItHoldsOneStatement)
+{
+    const QString three = S("--") + QString(3'000'000 - 2, u'x');
+    const QString oneAndHalf = S("--") + QString(1'500'000 - 2, u'y');
+    const QString five = S("--") + QString(5'000'000 - 2, u'z');
+    const QString exact = S("--") + QString(1'000'000 - 2, u'w');
+    writer.BeginAsync(Header(), {});
+    writer.StatementAsync(three, {});
+    writer.StatementAsync(exact, {}); // exactly 4,000,000: still one batch
+    writer.StatementAsync(oneAndHalf, {});
+    writer.StatementAsync(five, {});
+    writer.StatementAsync(S("ALTER TABLE a;"), {});
+    const QStringList body = Body(output.Text);
+    EXPECT_EQ(body, QStringList({three, exact, S("GO"), Guard, oneAndHalf, S("GO"), Guard, five, S("GO"), Guard, S("ALTER TABLE a;")}));
+}
+
+struct Refusal {
+    const char* name;
+    QString statement;
+    const char* message; // none: accepted
+};
+
+TEST_F(ScriptWriterTest, StatementsThatWouldChangeWhatAScriptToolDoesAreRefused)
+{
+    const char* go = "A name holds a line that reads GO, which would split the script. Sync this table straight to the target instead.";
+    const char* tool = "A name holds a line that script tools would run as a command of their own. Sync this table straight to the "
+                       "target instead.";
+    const char* variable = "A name holds $(, which script tools would replace with a variable's value. Sync this table straight to "
+                           "the target instead.";
+    const Refusal cases[] = {
+        {"go alone", S("UPDATE [a\r\ngo\r\n] SET x = 1;"), go},
+        {"GO with a count", S("UPDATE [a\r\nGO 5\r\n] SET x = 1;"), go},
+        {"Go between spaces", S("UPDATE [a\r\n  Go  \r\n] SET x = 1;"), go},
+        {"GO after a lone line feed", S("UPDATE [a\nGO\n] SET x = 1;"), go},
+        {"GO after U+2028", S("UPDATE [a\u2028GO\u2029] SET x = 1;"), go},
+        {"GO after U+0085", S("UPDATE [a\u0085GO 12\u0085] SET x = 1;"), go},
+        {"GO inside a line", S("UPDATE [GO] SET [x GO] = 1;"), nullptr},
+        {"GO followed by a word", S("UPDATE [a\r\nGOTO] SET x = 1;"), nullptr},
+        {":r", S("UPDATE [a\r\n:r c:\\evil.sql\r\n] SET x = 1;"), tool},
+        {":setvar", S("UPDATE [a\r\n :setvar x 1] SET x = 1;"), tool},
+        {":connect", S("UPDATE [a\u2028:connect other] SET x = 1;"), tool},
+        {":on error", S("UPDATE [a\r\n:on error ignore] SET x = 1;"), tool},
+        {":out", S("UPDATE [a\r\n:OUT file] SET x = 1;"), tool},
+        {":exit", S("UPDATE [a\r\n:exit] SET x = 1;"), tool},
+        {"!! shell", S("UPDATE [a\r\n!! rm -rf /] SET x = 1;"), tool},
+        {"exit", S("UPDATE [a\r\nexit] SET x = 1;"), tool},
+        {"exit(query)", S("UPDATE [a\r\nEXIT(SELECT 1)] SET x = 1;"), tool},
+        {"quit", S("UPDATE [a\r\n  quit] SET x = 1;"), tool},
+        {"reset", S("UPDATE [a\u2029Reset] SET x = 1;"), tool},
+        {"ed", S("UPDATE [a\r\ned] SET x = 1;"), tool},
+        {"a word that only starts like one", S("UPDATE [a\r\nedition\r\nexited\r\nquits] SET x = 1;"), nullptr},
+        {"a colon inside a line", S("UPDATE [a:r] SET [b!!] = 1;"), nullptr},
+        {"a variable", S("UPDATE [a$(x)] SET x = 1;"), variable},
+        {"a dollar alone", S("UPDATE [a$] SET [(b] = 1;"), nullptr},
+    };
+    for (const Refusal& c : cases) {
+        StringWriter text;
+        ScriptWriter script(text, 500);
+        script.BeginAsync(Header(), {});
+        const qsizetype before = text.Text.size();
+        if (c.message == nullptr) {
+            EXPECT_NO_THROW(script.StatementAsync(c.statement, {})) << c.name;
+            continue;
+        }
+        try {
+            script.StatementAsync(c.statement, {});
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const RowsmithException& e) {
+            EXPECT_EQ(e.Message(), S(c.message)) << c.name;
+        }
+        EXPECT_EQ(text.Text.size(), before) << c.name << ": something was written";
+    }
+}
+
+TEST(BatchSeparatorTest, MatchesALineOfGoWithOptionalCountAndWhiteSpace)
+{
+    EXPECT_TRUE(BatchSeparator::Matches(u"GO"));
+    EXPECT_TRUE(BatchSeparator::Matches(u"x\r\n\tgo\t5 \r\ny"));
+    EXPECT_TRUE(BatchSeparator::Matches(u"x\r\nGO5"));
+    EXPECT_FALSE(BatchSeparator::Matches(u"x\r\nGO 5 5"));
+    EXPECT_FALSE(BatchSeparator::Matches(u"x GO"));
+}
+
+TEST(CappedWriterTest, KeepsAPrefixOfExactlyTheLimitAndTellsWhenTextWasDropped)
+{
+    CappedWriter capped(10);
+    capped.WriteLineAsync(u"12345678", {});
+    EXPECT_EQ(capped.Text(), S("12345678\r\n"));
+    EXPECT_FALSE(capped.Cut());
+    capped.WriteLineAsync(u"9", {});
+    EXPECT_EQ(capped.Text(), S("12345678\r\n"));
+    EXPECT_TRUE(capped.Cut());
+
+    CappedWriter inside(5);
+    inside.WriteLineAsync(u"abcdefgh", {});
+    EXPECT_EQ(inside.Text(), S("abcde"));
+    EXPECT_TRUE(inside.Cut());
+
+    for (qint32 limit : {0, -3}) {
+        CappedWriter none(limit);
+        none.Write(u"");
+        EXPECT_FALSE(none.Cut());
+        none.Write(u"a");
+        EXPECT_EQ(none.Text(), QString());
+        EXPECT_TRUE(none.Cut());
+    }
+}
+
+TEST(TeeWriterTest, AFailureOfTheFirstWriterKeepsTheCallFromTheSecond)
+{
+    RecordingWriter first, second;
+    first.OnStatement = [](const QString& sql) {
+        if (sql == u"bad")
+            throw RowsmithException(S("Refused."));
+    };
+    TeeWriter tee(first, second);
+    tee.BeginAsync(SyncHeader{}, {});
+    tee.CommentAsync(S("c"), {});
+    tee.StatementAsync(S("good"), {});
+    EXPECT_THROW(tee.StatementAsync(S("bad"), {}), RowsmithException);
+    tee.EndAsync({});
+    const QStringList expected{S("begin"), S("comment c"), S("statement good"), S("end")};
+    EXPECT_EQ(first.Calls, expected);
+    EXPECT_EQ(second.Calls, expected);
+}
+
+} // namespace
