@@ -2,6 +2,7 @@
 
 #include "engine/RowsmithException.h"
 #include "foundation/Diagnostics/SecretScrubber.h"
+#include "platform/core/Exceptions.h"
 #include "platform/sqlclient/SqlCommand.h"
 #include "platform/sqlclient/SqlException.h"
 
@@ -36,6 +37,9 @@ void SyncRunner::FlushAsync(CancellationToken token)
 {
     if (m_pending.isEmpty())
         return;
+    // Once disposed there is no transaction left, and a batch would run on its own.
+    if (!m_transaction)
+        throw Platform::Core::InvalidOperationException(QStringLiteral("The sync has already ended."));
     SqlCommand batch(m_pending.join(u'\n'), &m_connection, m_transaction.get());
     batch.SetCommandTimeout(0);
     try {
@@ -52,6 +56,10 @@ void SyncRunner::FlushAsync(CancellationToken token)
 void SyncRunner::EndAsync(CancellationToken token)
 {
     FlushAsync(token);
+    if (!m_transaction)
+        throw Platform::Core::InvalidOperationException(QStringLiteral("The sync has already ended."));
+    // A cancel that came before the commit still rolls back; the commit itself runs to its answer.
+    Platform::Core::ThrowIfCancellationRequested(token);
     m_transaction->CommitAsync({});
     m_committed = true;
 }
