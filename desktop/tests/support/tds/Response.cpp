@@ -212,6 +212,7 @@ Response& Response::Done(std::optional<std::uint64_t> rowCount, std::uint16_t st
     if (rowCount)
         status |= DoneStatus::Count;
     m_items.emplace_back(DoneToken{kind, status, curCmd, rowCount.value_or(0)});
+    m_errorPending = false;
     return *this;
 }
 
@@ -237,6 +238,7 @@ Response& Response::Error(const Message& message)
     WireWriter w;
     TokenWriter::WriteMessage(w, ErrorToken, message);
     Append(w.Bytes());
+    m_errorPending = true;
     return *this;
 }
 

@@ -111,12 +111,15 @@ public:
     struct Drop {};
     using Item = std::variant<Tokens, DoneToken, TransactionChange, Generated, PauseFor, Drop>;
     const std::vector<Item>& Items() const { return m_items; }
+    // Whether an ERROR came after the last DONE: the DONE the server adds then carries DONE_ERROR.
+    bool EndsInError() const { return m_errorPending; }
 
 private:
     void Append(const QByteArray& tokens);
     std::vector<Item> m_items;
     std::vector<Column> m_columns;
     PlpOptions m_plp;
+    bool m_errorPending = false;
 };
 
 namespace TokenWriter {

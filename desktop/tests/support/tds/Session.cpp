@@ -513,7 +513,9 @@ void Session::Send(const Response& response, bool rpc)
     }
     if (items.empty() || !isFinalDone(items.size() - 1)) {
         WireWriter w;
-        TokenWriter::WriteDone(w, {rpc ? DoneKind::DoneProc : DoneKind::Done, DoneStatus::Final, rpc ? std::uint16_t(0xE0) : std::uint16_t(0xC1), 0});
+        const std::uint16_t status = response.EndsInError() ? DoneStatus::Error : DoneStatus::Final;
+        TokenWriter::WriteDone(w, {rpc ? DoneKind::DoneProc : DoneKind::Done, status,
+                                   rpc ? std::uint16_t(0xE0) : std::uint16_t(0xC1), 0});
         m_channel->Append(PacketType::TabularResult, w.Bytes());
     }
     m_channel->Finish(PacketType::TabularResult);

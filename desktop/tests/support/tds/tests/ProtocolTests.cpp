@@ -205,6 +205,20 @@ TEST(Responses, DoneMoreIsSetOnAllButTheLastDone)
     EXPECT_EQ(t[4].values, std::vector<QString>{"NULL"});
 }
 
+TEST(Responses, TheAddedFinalDoneCarriesTheErrorOfAnUnfinishedStatement)
+{
+    TdsTestServer server;
+    server.On("bad", Response().Columns({Column::Int("x")}).Row({1}).Error(245, "Conversion failed when converting the "
+                                                                            "varchar value 'x' to data type int."));
+    server.On("fine", Response().Error(1, "before").Done(0));
+    Connected c(server);
+    const auto bad = c.Batch("bad");
+    EXPECT_EQ(bad[2].type, 0xAA);
+    EXPECT_EQ(bad.back().type, 0xFD);
+    EXPECT_EQ(bad.back().status, DoneStatus::Error);
+    EXPECT_EQ(c.Batch("fine").back().status, DoneStatus::Count) << "an explicit DONE keeps its own status";
+}
+
 struct AttentionCase {
     const char* name;
     bool separateAck;
