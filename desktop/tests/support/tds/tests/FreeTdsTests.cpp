@@ -271,3 +271,48 @@ TEST(FreeBcp, TemporalTypesKeepTheirDatesAndTimes)
         "1-01-01 00:00:00.000|1900-01-01 00:00:00.000|1-01-01 00:00:00.000|2024-01-01 00:30:00.000|"
         "2000-01-01 23:59:59.997|1900-01-01 00:00:00.000|00000000-0000-0000-0000-000000000001"}));
 }
+
+TEST(FreeTdsRows, NbcRowsAndRowsMixInOneResultSet)
+{
+    TdsTestServer server;
+    server.On("SELECT mixed", Response()
+        .Columns({Column::Int("a").Nullable(), Column::NVarChar("b", 10), Column::Decimal("c", 9, 3)})
+        .NbcRow({nullptr, "x", nullptr})
+        .Row({1, nullptr, "2.5"})
+        .NbcRow({2, "y", "-0.001"})
+        .NbcRow({nullptr, nullptr, nullptr})
+        .Done(4));
+    const auto run = RunTsql(server, "SELECT mixed\ngo\nexit\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(TsqlLines(run.output), (QStringList{"a\tb\tc", "NULL\tx\tNULL", "1\tNULL\t2.500", "2\ty\t-0.001",
+                                                  "NULL\tNULL\tNULL", "(4 rows affected)"}));
+}
+
+TEST(FreeTdsRouting, TheClientFollowsTheRouteToTheSecondInstance)
+{
+    TdsTestServer target;
+    target.On("SELECT @@SERVERNAME", Response().ResultSet({Column::NVarChar("name", 20)}, {{"routed"}}));
+    ServerOptions options;
+    options.routeTo = std::pair{QString("127.0.0.1"), target.Port()};
+    TdsTestServer gateway(options);
+    const auto run = RunTsql(gateway, "SELECT @@SERVERNAME\ngo\nexit\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(TsqlLines(run.output), (QStringList{"name", "routed", "(1 row affected)"}));
+    EXPECT_EQ(gateway.Logins().size(), 1u);
+    EXPECT_EQ(target.Logins().size(), 1u);
+}
+
+TEST(FreeTdsRows, AProcedureCallGivesItsRowsAndReturnStatus)
+{
+    TdsTestServer server;
+    server.On("EXEC dbo.p", Response()
+        .Columns({Column::Int("x")})
+        .Row({5})
+        .DoneInProc(1)
+        .ReturnStatus(7)
+        .DoneProc()
+        .Done());
+    const auto run = RunTsql(server, "EXEC dbo.p\ngo\nexit\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(TsqlLines(run.output), (QStringList{"x", "5", "(1 row affected)", "(return status = 7)"}));
+}
