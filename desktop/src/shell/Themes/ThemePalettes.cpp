@@ -36,10 +36,10 @@ QPalette ThemePalettes::Dark()
     const QColor text(0xFF, 0xFF, 0xFF), disabled(0x78, 0x78, 0x78);
     p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
     p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(0x1C, 0x1C, 0x1C));
+    p.setColor(QPalette::Base, QColor(0x2C, 0x2C, 0x2C));
     p.setColor(QPalette::AlternateBase, QColor(0x2B, 0x2B, 0x2B));
     p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0x2D, 0x2D, 0x2D));
+    p.setColor(QPalette::Button, QColor(0x36, 0x36, 0x36));
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::BrightText, Qt::white);
     p.setColor(QPalette::Highlight, QColor(0x00, 0x78, 0xD4));
