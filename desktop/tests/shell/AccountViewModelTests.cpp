@@ -107,6 +107,11 @@ protected:
         auto running = wrap(std::move(task));
         ASSERT_TRUE(Tests::PumpUntil([&] { return done; }));
     }
+    // As the workspace asks: from a background thread.
+    std::shared_ptr<DiagnosticCredential> Credential()
+    {
+        return std::async(std::launch::async, [this] { return model.GetCredentialAsync({}); }).get();
+    }
     void UseAzureCli(bool on, std::optional<QString> tenant = {})
     {
         Settings::DesktopSettings s = store.Current();
@@ -146,16 +151,17 @@ TEST_F(AccountTest, TwoConcurrentRequestsMakeOneServiceCallAndShareTheCredential
 
 TEST_F(AccountTest, AFailedFetchCachesNothingAndReleasesTheGate)
 {
+    EXPECT_THROW(model.GetCredentialAsync({}), Platform::Core::InvalidOperationException) << "never on the UI thread";
     service.failCredential = true;
-    EXPECT_THROW(model.GetCredentialAsync({}), Core::Identity::SignInRequiredException);
+    EXPECT_THROW(Credential(), Core::Identity::SignInRequiredException);
     service.failCredential = false;
-    EXPECT_NE(model.GetCredentialAsync({}), nullptr);
+    EXPECT_NE(Credential(), nullptr);
     EXPECT_EQ(service.CredentialCalls(), 2);
 }
 
 TEST_F(AccountTest, ARequestDuringASignInWaitsAndGetsTheNewAccountsCredential)
 {
-    const auto before = model.GetCredentialAsync({});
+    const auto before = Credential();
     model.SignInCommand()->Execute();
     EXPECT_TRUE(model.IsBusy());
     ASSERT_TRUE(Tests::PumpUntil([&] { return model.SignInCommand()->IsRunning() && service.signInStarted; }));
@@ -191,7 +197,7 @@ TEST_F(AccountTest, CancellingASignInIsSilentAndKeepsTheAccountShown)
     EXPECT_EQ(model.Error(), std::nullopt);
     EXPECT_FALSE(model.IsBusy());
     EXPECT_EQ(model.AccountText(), "Signed in as old@x.com");
-    EXPECT_NE(model.GetCredentialAsync({}), nullptr) << "the gate was released";
+    EXPECT_NE(Credential(), nullptr) << "the gate was released";
 }
 
 TEST_F(AccountTest, AFailedSignInSaysSoAndLeavesNothingBusy)
@@ -229,7 +235,7 @@ TEST_F(AccountTest, RefreshShowsTheRememberedAccountTheSettingsTenantWinsAndSign
 
 TEST_F(AccountTest, AzureCliModeShowsItsTextsAndTheNextCredentialUsesTheNewMode)
 {
-    model.GetCredentialAsync({});
+    Credential();
     UseAzureCli(true);
     Run(model.RefreshAsync({}));
     EXPECT_EQ(model.AccountText(), "Signed in through az login");
@@ -238,7 +244,7 @@ TEST_F(AccountTest, AzureCliModeShowsItsTextsAndTheNextCredentialUsesTheNewMode)
     EXPECT_EQ(model.UserName(), std::nullopt);
     EXPECT_EQ(model.TenantText(), std::nullopt);
     EXPECT_TRUE(model.UsesAzureCli());
-    model.GetCredentialAsync({});
+    Credential();
     EXPECT_EQ(service.modes, (std::vector<SignInMode>{SignInMode::Browser, SignInMode::AzureCli}));
 
     Run(model.SignInAsync({}));

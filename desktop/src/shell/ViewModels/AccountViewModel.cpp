@@ -7,7 +7,9 @@
 #include "shell/Errors/ErrorText.h"
 #include "shell/Settings/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QStringList>
 
 namespace Tessary::Desktop::ViewModels {
@@ -78,6 +80,10 @@ Platform::Mvvm::AsyncRelayCommand* AccountViewModel::SignOutCommand()
 
 AccountViewModel::Credential AccountViewModel::GetCredentialAsync(CancellationToken cancellation)
 {
+    // A sign-in releases the gate on the UI thread, so waiting for it there could never end.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        throw Platform::Core::InvalidOperationException(
+            QStringLiteral("The credential is fetched on a background task, never on the screen's thread."));
     const auto gate = m_gate;
     const auto cached = m_cached;
     gate->Wait(cancellation);

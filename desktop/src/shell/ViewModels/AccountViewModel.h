@@ -46,7 +46,7 @@ public:
     Platform::Mvvm::Command* SignInCancelCommand();
     Platform::Mvvm::AsyncRelayCommand* SignOutCommand();
 
-    // Blocks: for background tasks. The cached credential, fetched first when there is none
+    // Blocks: for background tasks only (InvalidOperationException on the UI thread). The cached credential, fetched first when there is none
     // (in the mode the settings name then); the credential given is the one taken under the gate.
     Credential GetCredentialAsync(Platform::Core::CancellationToken cancellation);
     QCoro::Task<> ForgetCredentialAsync(Platform::Core::CancellationToken cancellation);
