@@ -171,7 +171,7 @@ void Channel::SendRaw(const char* data, int size)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                throw ProtocolError("the client went away");
+                throw ConnectionEnded("the client went away");
             sent += static_cast<int>(n);
         }
         at += want;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace Tessary::Tests::Tds {
@@ -68,8 +69,10 @@ void Session::Run()
     try {
         if (PreLogin() && Login())
             Serve();
-    } catch (const std::exception&) {
-        // A client that breaks the protocol or goes away ends its session; the test sees the closed socket.
+    } catch (const ConnectionEnded&) {
+    } catch (const std::exception& e) {
+        // The test sees only a closed socket; the reason goes to the test's output.
+        std::fprintf(stderr, "TDS test server: connection %d closed: %s\n", m_id, e.what());
     }
     // Closing now rather than with the server keeps long benchmark runs within the descriptor limit.
     std::lock_guard lock(m_stopMutex);
@@ -126,7 +129,7 @@ bool Session::Login()
     const bool encrypted = m_channel->Encrypted();
     // A server that answered ON or REQ never reads a password sent in clear.
     if (!encrypted && (m_answer == Encryption::On || m_answer == Encryption::Required))
-        return false;
+        throw ProtocolError("LOGIN7 in clear text after the encryption answer ON or REQ; not read");
     auto login = RequestDecoder::Login7(m.payload);
     login.record.connection = m_id;
     login.record.encrypted = encrypted;
@@ -508,7 +511,7 @@ void Session::Send(const Response& response, bool rpc)
         } else if (std::holds_alternative<Response::Drop>(item)) {
             m_channel->FlushPartial(PacketType::TabularResult);
             m_channel->Shutdown();
-            throw ProtocolError("the response drops the connection");
+            throw ConnectionEnded("the response drops the connection");
         }
     }
     if (items.empty() || !isFinalDone(items.size() - 1)) {

@@ -17,6 +17,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The connection ended as a test meant it to, or the client left: nothing worth reporting.
+class ConnectionEnded : public ProtocolError {
+public:
+    using ProtocolError::ProtocolError;
+};
+
 class WireWriter {
 public:
     QByteArray& Bytes() { return m_bytes; }
