@@ -187,7 +187,9 @@ bool Session::FederatedLogin(RequestDecoder::Login& login)
         w.PatchU32(lengthAt, static_cast<std::uint32_t>(w.Size() - lengthAt - 4));
         m_channel->WriteMessage(PacketType::TabularResult, w.Bytes());
         Message7 m;
-        if (!m_channel->ReadMessage(m) || m.type != PacketType::FedAuthToken)
+        if (!m_channel->ReadMessage(m))
+            throw ConnectionEnded("the client left before sending its token");
+        if (m.type != PacketType::FedAuthToken)
             throw ProtocolError("expected the federated authentication token");
         login.record.fedAuthToken = RequestDecoder::FedAuthToken(m.payload);
     } else if (login.fedAuthLibrary != 0x01) {
@@ -218,7 +220,9 @@ bool Session::IntegratedLogin(RequestDecoder::Login& login, QByteArray& finalTok
         w.Raw(step.reply);
         m_channel->WriteMessage(PacketType::TabularResult, w.Bytes());
         Message7 m;
-        if (!m_channel->ReadMessage(m) || m.type != PacketType::Sspi)
+        if (!m_channel->ReadMessage(m))
+            throw ConnectionEnded("the client left during the SSPI exchange");
+        if (m.type != PacketType::Sspi)
             throw ProtocolError("expected an SSPI message");
         token = m.payload;
     }
