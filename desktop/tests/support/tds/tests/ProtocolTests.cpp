@@ -465,3 +465,45 @@ TEST(Robustness, FinishedConnectionsGiveTheirSocketsBack)
     EXPECT_LE(openFiles(), before + 20);
     EXPECT_EQ(server.Connections(), 200);
 }
+
+struct NegotiationCase {
+    const char* name;
+    Encryption setting;
+    std::optional<Encryption> literal;
+    std::uint8_t client;
+    std::uint8_t answer;
+};
+
+class PreLoginAnswer : public testing::TestWithParam<NegotiationCase> {};
+
+TEST_P(PreLoginAnswer, FollowsTheSettingAndTheClientsWish)
+{
+    ServerOptions options;
+    options.encryption = GetParam().setting;
+    options.encryptionAnswer = GetParam().literal;
+    TdsTestServer server(options);
+    RawClient client(server.Port());
+    const auto answer = client.PreLogin(GetParam().client);
+    const auto find = [&](std::uint8_t option) {
+        for (const auto& [o, value] : answer)
+            if (o == option)
+                return value;
+        return QByteArray();
+    };
+    EXPECT_EQ(find(0x01), QByteArray(1, static_cast<char>(GetParam().answer)));
+    EXPECT_EQ(find(0x00).toHex(), QByteArray("100010270000")) << "16.0.4135";
+    EXPECT_EQ(find(0x04), QByteArray(1, '\0')) << "no MARS";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreLoginAnswer, testing::Values(
+    NegotiationCase{"OffMeetsOff", Encryption::Off, {}, 0x00, 0x00},
+    NegotiationCase{"OffMeetsOn", Encryption::Off, {}, 0x01, 0x01},
+    NegotiationCase{"OffMeetsRequired", Encryption::Off, {}, 0x03, 0x01},
+    NegotiationCase{"OffMeetsNotSupported", Encryption::Off, {}, 0x02, 0x02},
+    NegotiationCase{"ForcedMeetsOff", Encryption::On, {}, 0x00, 0x01},
+    NegotiationCase{"ForcedMeetsNotSupported", Encryption::On, {}, 0x02, 0x03},
+    NegotiationCase{"RequiredAnswersReq", Encryption::Required, {}, 0x01, 0x03},
+    NegotiationCase{"NotSupportedAnswersNotSup", Encryption::NotSupported, {}, 0x01, 0x02},
+    NegotiationCase{"LiteralDowngradeToOff", Encryption::On, Encryption::Off, 0x01, 0x00},
+    NegotiationCase{"LiteralNotSupported", Encryption::On, Encryption::NotSupported, 0x01, 0x02}),
+    [](const auto& info) { return std::string(info.param.name); });
