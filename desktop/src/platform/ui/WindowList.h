@@ -22,6 +22,9 @@ public:
     // The most recently opened window that is visible, or none.
     QWidget* LastVisible() const;
 
+    // The window dialogs open over: the last open window, else the main window, else none.
+    QWidget* LastOrMain() const { return Last() ? Last() : MainWindow(); }
+
     // The application's main window (the composition root sets it), or none.
     QWidget* MainWindow() const { return m_main; }
     void SetMainWindow(QWidget* window) { m_main = window; }

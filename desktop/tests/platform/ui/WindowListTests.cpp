@@ -28,4 +28,8 @@ TEST(WindowList, KeepsOpenWindowsInTheOrderTheyOpenedAndDropsClosedOnes)
     EXPECT_EQ(list.Last(), &first) << "a destroyed window leaves the list";
     first.close();
     EXPECT_EQ(list.Last(), nullptr);
+    QWidget main;
+    list.SetMainWindow(&main);
+    EXPECT_EQ(list.LastOrMain(), &main) << "with no open window, dialogs go over the main window";
+    list.SetMainWindow(nullptr);
 }
