@@ -19,7 +19,7 @@ struct SqlConnectionString {
     bool IntegratedSecurity = false; // "Integrated Security", "Trusted_Connection" (True/SSPI/Yes)
     QString ApplicationName = QStringLiteral("Tessary.Platform.SqlClient");
     int ConnectTimeoutSeconds = 15; // "Connect Timeout", "Connection Timeout", "Timeout"; 0 = none
-    int PacketSize = 8000;       // "Packet Size", 512..32767
+    int PacketSize = 32767;      // "Packet Size", 512..32767; capped at 16383 under TLS
 
     static SqlConnectionString Parse(const QString& text);
 };
