@@ -60,6 +60,23 @@ TEST_F(DataSyncTest, ATableGivesItsCommentThenDeletesUpdatesAndInsertsEachInKeyO
     EXPECT_EQ(steps, QList<SyncProgress>({{SyncStage::Reading, S("dbo.Orders"), 0, 1}, {SyncStage::Changing, S("dbo.Orders"), 0, 1}}));
 }
 
+TEST_F(DataSyncTest, EveryTableReportsItsReadingAndOnlyChangingTablesReportTheirChanges)
+{
+    sides.Answer({Row({Int(1), Text(u"a")})}, {});
+    sides.Answer({Row({Int(1), Text(u"same")})}, {Row({Int(1), Text(u"same")})});
+    sides.Answer({}, {Row({Int(2), Text(u"gone")})});
+    QStringList steps;
+    SyncOptions options;
+    options.Progress = [&](const SyncProgress& step) { steps.append(step.Describe(S("Syncing"))); };
+    const SyncSummary summary =
+        Write({SamePair(Keyed(S("A")), {S("Id")}), SamePair(Keyed(S("B")), {S("Id")}), SamePair(Keyed(S("C")), {S("Id")})}, options);
+    EXPECT_EQ(steps, QStringList({S("Reading dbo.A (1 of 3)"), S("Reading dbo.B (2 of 3)"), S("Reading dbo.C (3 of 3)"),
+                                  S("Syncing dbo.A (1 of 2)"), S("Syncing dbo.C (2 of 2)")}));
+    EXPECT_EQ(summary.Tables, QList<TableSync>({TableSync{S("dbo.A"), 0, 0, 1, 0}, TableSync{S("dbo.B"), 0, 0, 0, 0},
+                                                TableSync{S("dbo.C"), 1, 0, 0, 0}}));
+    EXPECT_FALSE(writer.Calls.contains(S("comment dbo.B")));
+}
+
 TEST_F(DataSyncTest, WithoutIdentityColumnsOrInsertsThereIsNoIdentityInsert)
 {
     auto table = Orders();

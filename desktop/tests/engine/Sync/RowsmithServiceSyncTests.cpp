@@ -241,6 +241,14 @@ TEST_F(RowsmithServiceRunTest, ARunWithoutAKeepPathChangesTheTargetAndKeepsNoScr
     EXPECT_FALSE(summary.KeptScript);
     EXPECT_EQ(Transactions(), QStringList({S("BEGIN"), S("COMMIT")}));
     EXPECT_EQ(Opens(), Opened);
+    // One batch in the transaction; comments never reach the server.
+    QStringList batches;
+    for (const auto& r : server.Requests())
+        if (r.kind == Tds::Request::Kind::Batch && !r.text.startsWith(u"SELECT"))
+            batches.append(r.text);
+    batches = batches.mid(batches.indexOf(S("SET XACT_ABORT ON; SET NOCOUNT ON;")));
+    EXPECT_EQ(batches, QStringList({S("SET XACT_ABORT ON; SET NOCOUNT ON;"),
+                                    S("DELETE FROM [dbo].[A]\r\nWHERE [Id] = 2;\nINSERT INTO [dbo].[A] ([Id], [Title])\r\nVALUES (1, N'new');")}));
 }
 
 TEST_F(RowsmithServiceRunTest, AKeptScriptIsMovedIntoPlaceAfterTheCommit)
