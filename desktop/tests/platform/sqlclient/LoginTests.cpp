@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace Tessary::Tests::SqlClient;
 namespace Tds = Tessary::Tests::Tds;
 namespace Core = Tessary::Platform::Core;
@@ -189,4 +191,25 @@ TEST(Login, CancellationIsItsOwnFailure)
     Core::CancellationTokenSource source;
     source.request_stop();
     EXPECT_THROW(connection.Open(source.get_token()), Core::OperationCanceledException);
+}
+
+TEST(Login, ConnectTimeoutCountsTheTokenCallback)
+{
+    Tds::ServerOptions options = EncryptedServer();
+    options.fedAuth = Tds::FedAuthOptions{};
+    Tds::TdsTestServer server(options);
+    SqlConnection connection(ConnectionStringFor(server).replace(QStringLiteral("Connect Timeout=10"),
+                                                                 QStringLiteral("Connect Timeout=1")));
+    connection.SetTrustedCaFile(server.CaFile());
+    connection.SetAccessTokenCallback([](const QString&, const QString&, Core::CancellationToken) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        return SqlAccessToken{QStringLiteral("test-access-token"), std::chrono::system_clock::now()};
+    });
+    try {
+        connection.Open();
+        FAIL() << "opened after the connect time-out";
+    } catch (const SqlException& e) {
+        EXPECT_TRUE(e.IsTimeout());
+    }
+    EXPECT_TRUE(server.Logins().empty() || server.Logins()[0].fedAuthToken.isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "platform/sqlclient/codec/Prelogin.h"
 #include "platform/sqlclient/codec/TokenInput.h"
 #include "platform/sqlclient/codec/token/TokenDecoder.h"
+#include "platform/sqlclient/codec/types/ValueDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +189,34 @@ TEST(TokenCodec, DecodesEveryTokenToItsLastByte)
     DecodeToken(in, state, t);
     EXPECT_EQ(t.Ack.VersionText(), QStringLiteral("16.00.4135"));
     EXPECT_TRUE(in.AtEnd());
+}
+
+TEST(TokenCodec, LegacyTextTypesAndUdtBytes)
+{
+    const std::string ptr = "10" + std::string(32, 'a') + std::string(16, '0'); // text pointer, timestamp
+    const std::string hex =
+        "81" "0400"
+        "00000000" "0100" "23" "ffffff7f" "0904d00034" "01" "0100" "7400" "01" "6100"
+        "00000000" "0100" "63" "ffffff7f" "0904d00034" "01" "0100" "7400" "01" "6200"
+        "00000000" "0100" "22" "ffffff7f" "01" "0100" "7400" "01" "6300"
+        "00000000" "0100" "f0" "ffff" "00" "03" "730079007300" "0b" "68006900650072006100720063006800790069006400" "0000" "01" "6400"
+        "d1" + ptr + "04000000" "61626364" + ptr + "04000000" "68006900" "00"
+        "0300000000000000" "03000000" "010203" "00000000";
+    const Bytes bytes = Hex(hex.c_str());
+    SpanInput in(bytes);
+    TokenState state;
+    Token t;
+    DecodeToken(in, state, t);
+    ASSERT_EQ(state.Columns.size(), 4u);
+    EXPECT_EQ(state.Columns[0].Column.DataTypeName, QStringLiteral("text"));
+    EXPECT_EQ(state.Columns[1].Column.DataTypeName, QStringLiteral("ntext"));
+    EXPECT_EQ(state.Columns[2].Column.DataTypeName, QStringLiteral("image"));
+    EXPECT_EQ(state.Columns[3].Column.DataTypeName, QStringLiteral("sys.hierarchyid"));
+    DecodeToken(in, state, t);
+    EXPECT_EQ(t.Type, TokenType::Row);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(std::get<QString>(DecodeValue(state.Columns[0].Type, state.Row.Bytes(0))), QStringLiteral("abcd"));
+    EXPECT_EQ(std::get<QString>(DecodeValue(state.Columns[1].Type, state.Row.Bytes(1))), QStringLiteral("hi"));
+    EXPECT_TRUE(state.Row.Slots[2].Null);
+    EXPECT_EQ(std::get<QByteArray>(DecodeValue(state.Columns[3].Type, state.Row.Bytes(3))), QByteArray("\x01\x02\x03", 3));
 }

@@ -54,7 +54,7 @@ struct LoginOutcome {
 
 // Reads login responses, answering FEDAUTHINFO and SSPI rounds, until LOGINACK and DONE or errors.
 LoginOutcome ReadLogin(Session& session, const ConnectRequest& request, GssContext* gss, bool fedAuth,
-                       const Core::CancellationToken& token)
+                       Deadline deadline, const Core::CancellationToken& token)
 {
     LoginOutcome outcome;
     bool fedAuthAcked = false;
@@ -92,6 +92,9 @@ LoginOutcome ReadLogin(Session& session, const ConnectRequest& request, GssConte
                     ThrowProtocol("FEDAUTHINFO lacks the authority or the resource");
                 const SqlAccessToken access = request.TokenCallback(t.FedAuth.Spn, t.FedAuth.StsUrl, token);
                 Core::ThrowIfCancellationRequested(token);
+                // The callback can not be interrupted, but its time counts against Connect Timeout.
+                if (deadline && Clock::now() >= *deadline)
+                    throw Core::TimeoutException(QStringLiteral("The access token came after the connect time-out."));
                 Bytes message = EncodeFedAuthToken(access.Token);
                 session.SendMessage(PacketType::FedAuthToken, message);
                 Wipe(message);
@@ -189,7 +192,7 @@ std::unique_ptr<Session> ConnectOnce(const ConnectRequest& request, const QStrin
     if (!fullTls)
         session->StopTls(); // login-only encryption, as the server asked
 
-    LoginOutcome outcome = ReadLogin(*session, request, gss.get(), useFedAuth, token);
+    LoginOutcome outcome = ReadLogin(*session, request, gss.get(), useFedAuth, deadline, token);
     if (!outcome.Errors.isEmpty())
         throw SqlException(outcome.Errors);
     if (!outcome.Acknowledged)
