@@ -9,7 +9,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Tessary::Rowsmith;
 using namespace Tessary::Rowsmith::Testing;
@@ -87,6 +92,26 @@ TEST(SyncSpoolTest, TheFileHasANewNameInTheTemporaryFolderThatIsGoneAtOnce)
     EXPECT_NE(a.Path(), b.Path());
     a.StatementAsync(S("x"), {});
     EXPECT_TRUE(folder.Entries().isEmpty());
+}
+
+TEST(SyncSpoolTest, TheOpenFileHasNoNameAndOnlyItsOwnerMayReadOrWriteIt)
+{
+    Spool spool;
+    int found = 0;
+    for (const QString& fd : QDir(S("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(S("/proc/self/fd/") + fd);
+        char target[4096] = {};
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+        if (length <= 0 || !QFile::decodeName(QByteArray(target, length)).startsWith(spool.Path()))
+            continue;
+        ++found;
+        EXPECT_TRUE(QByteArray(target, length).endsWith(" (deleted)")) << target;
+        struct stat info {};
+        ASSERT_EQ(::stat(link.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_nlink, 0u);
+    }
+    EXPECT_EQ(found, 1);
 }
 
 TEST(SyncSpoolTest, ATemporaryFolderThatIsAFileFailsAsAnIOError)
