@@ -231,3 +231,17 @@ TEST_F(Reader, OneCommandAtATime)
     reader.reset();
     EXPECT_NO_THROW(second.ExecuteReader());
 }
+
+TEST_F(Reader, AFatalErrorBeforeTheServerHangsUpIsTheFailure)
+{
+    server.On("fatal", Response().Error(823, QStringLiteral("The operating system returned error 21."), 24).Disconnect());
+    SqlCommand command(QStringLiteral("fatal"), &Open());
+    try {
+        command.ExecuteNonQuery();
+        FAIL();
+    } catch (const SqlException& e) {
+        EXPECT_EQ(e.Number(), 823);
+        EXPECT_EQ(e.Class(), 24);
+    }
+    EXPECT_EQ(connection->State(), SqlConnectionState::Broken);
+}

@@ -29,8 +29,11 @@ auto Guarded(Session& session, F&& f) -> decltype(f())
         Break(session, e);
     } catch (const Core::TlsAuthenticationException& e) {
         Break(session, e);
-    } catch (const Core::TimeoutException& e) {
-        Break(session, e);
+    } catch (const Core::TimeoutException&) {
+        // A write that timed out left part of a packet on the wire: the session is lost too.
+        session.Broken = true;
+        SqlException timeout = SqlException::Timeout();
+        throw SqlException(timeout.Errors(), std::current_exception());
     }
 }
 

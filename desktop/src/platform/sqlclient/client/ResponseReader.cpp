@@ -123,7 +123,7 @@ void ResponseReader::ThrowIfErrors()
 
 void ResponseReader::Start(const Core::CancellationToken& token)
 {
-    Guarded(m_session, [&] {
+    Guard([&] {
         StopScope scope(m_session, token, m_timeoutSeconds);
         m_session.CheckStop();
         for (;;) {
@@ -149,7 +149,7 @@ bool ResponseReader::Read(const Core::CancellationToken& token)
     m_onRow = false;
     if (m_state != State::InSet)
         return false;
-    return Guarded(m_session, [&] {
+    return Guard([&] {
         StopScope scope(m_session, token, m_timeoutSeconds);
         m_session.CheckStop();
         switch (Advance()) {
@@ -180,7 +180,7 @@ bool ResponseReader::NextResult(const Core::CancellationToken& token)
         ThrowIfErrors();
         return false;
     }
-    return Guarded(m_session, [&] {
+    return Guard([&] {
         StopScope scope(m_session, token, m_timeoutSeconds);
         m_session.CheckStop();
         while (m_state == State::InSet) {
@@ -219,7 +219,7 @@ bool ResponseReader::NextResult(const Core::CancellationToken& token)
 
 void ResponseReader::ReadToEnd(const Core::CancellationToken& token)
 {
-    Guarded(m_session, [&] {
+    Guard([&] {
         StopScope scope(m_session, token, m_timeoutSeconds);
         m_session.CheckStop();
         SkipToEnd();

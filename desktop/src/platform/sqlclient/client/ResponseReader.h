@@ -65,6 +65,21 @@ private:
     void Finish();
     void ThrowIfErrors();
     void SkipToEnd();
+    // Guarded, and when the stream breaks after server errors arrived (a fatal error, then the
+    // server hangs up), the failure carries those errors rather than the transport's words.
+    template <class F>
+    auto Guard(F&& f) -> decltype(f())
+    {
+        try {
+            return Guarded(m_session, std::forward<F>(f));
+        } catch (const SqlException& e) {
+            if (m_errors.isEmpty() || !m_session.Broken || !e.Inner())
+                throw;
+            QList<SqlError> errors;
+            errors.swap(m_errors);
+            throw SqlException(std::move(errors), std::current_exception());
+        }
+    }
 
     Session& m_session;
     int m_timeoutSeconds;
