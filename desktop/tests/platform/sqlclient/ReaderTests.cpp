@@ -80,17 +80,19 @@ TEST_F(Reader, NextResultSkipsUnreadRows)
     EXPECT_EQ(reader->GetInt32(0), 9);
 }
 
-TEST_F(Reader, RowAndNbcRowMixed)
+TEST_F(Reader, RowAndNbcRowMixedWithOrderAndReturnStatus)
 {
     const std::vector<Column> columns = {Column::Int("k"), Column::NVarChar("n", 20).Nullable(),
                                          Column::Int("v").Nullable()};
     server.On("mixed", Response()
                            .Columns(columns)
+                           .Order({1})
                            .Row({1, u"one", 10})
                            .NbcRow({2, nullptr, 20})
                            .NbcRow({3, u"three", nullptr})
                            .Row({4, nullptr, nullptr})
-                           .Done(4, Tds::DoneStatus::Count));
+                           .Done(4, Tds::DoneStatus::Count)
+                           .ReturnStatus(0));
     auto reader = Run(QStringLiteral("mixed"));
     struct Expect {
         int K;
