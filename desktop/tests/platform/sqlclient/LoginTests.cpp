@@ -213,3 +213,17 @@ TEST(Login, ConnectTimeoutCountsTheTokenCallback)
     }
     EXPECT_TRUE(server.Logins().empty() || server.Logins()[0].fedAuthToken.isEmpty());
 }
+
+TEST(Login, OptionalEncryptionStillProtectsTheLogin)
+{
+    Tds::TdsTestServer server; // encryption off: TLS for LOGIN7 alone
+    server.On("SELECT 1", Tds::Response().ResultSet({Tds::Column::Int("x")}, {{1}}));
+    auto connection = OpenTo(server, QStringLiteral("Encrypt=False"));
+    const auto logins = server.Logins();
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].clientEncryption, Tds::Encryption::Off);
+    EXPECT_TRUE(logins[0].encrypted) << "the password travelled inside TLS";
+    EXPECT_FALSE(logins[0].sessionEncrypted);
+    SqlCommand command(QStringLiteral("SELECT 1"), connection.get());
+    EXPECT_EQ(std::get<std::int32_t>(command.ExecuteScalar()), 1);
+}
