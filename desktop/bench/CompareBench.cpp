@@ -19,8 +19,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -113,6 +115,24 @@ TablePair Pair()
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// CPU seconds of the calling thread: unlike wall time, free of what the shared machine runs meanwhile.
+double ThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Timing {
+    double wall = 1e300;
+    double cpu = 1e300;
+    void Keep(double w, double c)
+    {
+        wall = std::min(wall, w);
+        cpu = std::min(cpu, c);
+    }
+};
+
 // Peak resident memory since the last reset, in kB (Linux: VmHWM, reset through clear_refs).
 long PeakKb()
 {
@@ -130,15 +150,17 @@ void ResetPeak()
     clear << "5";
 }
 
-double TimeCompare(TdsTestServer& source, TdsTestServer& target, std::uint64_t n, long& peakKb)
+double TimeCompare(TdsTestServer& source, TdsTestServer& target, std::uint64_t n, long& peakKb, double& cpu)
 {
     SqlRowConnection s(Open(source));
     SqlRowConnection t(Open(target));
     const TablePair pair = Pair();
     ResetPeak();
+    const double cpuStart = ThreadCpu();
     const auto start = std::chrono::steady_clock::now();
     const TableComparison result = RowComparer::CompareTableAsync(pair, s, t, std::nullopt, 100, nullptr, {});
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    cpu = ThreadCpu() - cpuStart;
     peakKb = PeakKb();
     if (result.Error || result.Same + result.Different + result.OnlyInSource != qint64(n) || result.OnlyInTarget != 0)
         std::fprintf(stderr, "unexpected result: %s, same %lld, different %lld, only in source %lld\n",
@@ -148,10 +170,11 @@ double TimeCompare(TdsTestServer& source, TdsTestServer& target, std::uint64_t n
 }
 
 // Both streams read in turn, as the merge reads them, without looking at the values.
-double TimeRead(TdsTestServer& source, TdsTestServer& target)
+double TimeRead(TdsTestServer& source, TdsTestServer& target, double& cpu)
 {
     auto s = Open(source);
     auto t = Open(target);
+    const double cpuStart = ThreadCpu();
     const auto start = std::chrono::steady_clock::now();
     Client::SqlCommand sc(Select, s.get()), tc(Select, t.get());
     sc.SetCommandTimeout(0);
@@ -165,7 +188,9 @@ double TimeRead(TdsTestServer& source, TdsTestServer& target)
         if (moreTarget)
             moreTarget = tr->Read();
     }
-    return Seconds(std::chrono::steady_clock::now() - start);
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    cpu = ThreadCpu() - cpuStart;
+    return seconds;
 }
 
 double TimeFreeBcp(const TdsTestServer& server)
@@ -210,17 +235,30 @@ int main(int argc, char** argv)
         Serve(source, n, false);
         Serve(target, n, true);
         const double rows = double(n + TargetCount(n));
+        // The machine is shared: each figure is the best of three runs, taken in turn.
         long peak = 0;
-        const double read = TimeRead(source, target);
-        const double compare = TimeCompare(source, target, n, peak);
-        const double bcp = TimeFreeBcp(source) + TimeFreeBcp(target);
+        Timing read, compare;
+        double bcp = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            long runPeak = 0;
+            double cpu = 0;
+            const double readWall = TimeRead(source, target, cpu);
+            read.Keep(readWall, cpu);
+            const double compareWall = TimeCompare(source, target, n, runPeak, cpu);
+            compare.Keep(compareWall, cpu);
+            peak = std::max(peak, runPeak);
+            bcp = std::min(bcp, TimeFreeBcp(source) + TimeFreeBcp(target));
+        }
         peaks.push_back(peak);
         std::printf("%llu rows per side\n", (unsigned long long)n);
-        std::printf("  compare          %8.2f s  %12.0f rows/s\n", compare, rows / compare);
-        std::printf("  read both        %8.2f s  %12.0f rows/s\n", read, rows / read);
+        std::printf("  compare          %8.2f s  %12.0f rows/s  (comparing thread's CPU %.2f s)\n", compare.wall,
+                    rows / compare.wall, compare.cpu);
+        std::printf("  read both        %8.2f s  %12.0f rows/s  (reading thread's CPU %.2f s)\n", read.wall, rows / read.wall,
+                    read.cpu);
         std::printf("  freebcp both     %8.2f s  %12.0f rows/s\n", bcp, rows / bcp);
-        std::printf("  compare / read     %6.2f  (target at most 1.30) %s\n", compare / read, compare / read <= 1.3 ? "met" : "MISSED");
-        std::printf("  compare / freebcp  %6.2f  (target below 1.00) %s\n", compare / bcp, compare < bcp ? "met" : "MISSED");
+        std::printf("  compare / read     %6.2f wall, %.2f CPU  (target at most 1.30) %s\n", compare.wall / read.wall,
+                    compare.cpu / read.cpu, compare.wall / read.wall <= 1.3 ? "met" : "MISSED");
+        std::printf("  compare / freebcp  %6.2f  (target below 1.00) %s\n", compare.wall / bcp, compare.wall < bcp ? "met" : "MISSED");
         std::printf("  peak resident memory during the compare: %ld kB\n", peak);
         std::fflush(stdout);
     }

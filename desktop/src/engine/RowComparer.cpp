@@ -24,22 +24,31 @@ bool SameBytes(std::span<const std::byte> a, std::span<const std::byte> b) noexc
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
-// Column i of two matched rows. Equal wire bytes under equal layouts settle it without decoding.
-bool SameColumn(const RowStream& s, const RowStream& t, int i, ValueKind kind, bool raw)
+// How a column of two matched rows is compared: by its decoded key values, by raw bytes first
+// (equal layouts), or by its values.
+enum class ColumnWay : quint8 { Key, Raw, Value };
+
+bool SameColumn(const RowStream& s, const RowStream& t, int i, ValueKind kind, ColumnWay way)
 {
-    if (const int position = s.KeyPosition(i); position >= 0)
-        return DataValues::Same(kind, s.Key()[static_cast<std::size_t>(position)], t.Key()[static_cast<std::size_t>(position)]);
+    if (way == ColumnWay::Key) {
+        const auto position = static_cast<std::size_t>(s.KeyPosition(i));
+        return DataValues::Same(kind, s.Key()[position], t.Key()[position]);
+    }
     const RowReader& a = s.Reader();
     const RowReader& b = t.Reader();
+    if (way == ColumnWay::Raw) {
+        // A NULL has no bytes: equal non-empty bytes are two equal values, and nothing more is asked.
+        const auto x = a.RawValue(i), y = b.RawValue(i);
+        if (!x.empty() && SameBytes(x, y))
+            return true;
+    }
     const bool aNull = a.IsDBNull(i), bNull = b.IsDBNull(i);
     if (aNull || bNull)
         return aNull && bNull;
-    if (raw && SameBytes(a.RawValue(i), b.RawValue(i)))
-        return true;
     return DataValues::Same(kind, DataValues::Read(a, i, kind), DataValues::Read(b, i, kind));
 }
 
-void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std::vector<bool>& raw, RowStream& source,
+void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std::vector<ColumnWay>& ways, RowStream& source,
           RowStream& target, RowCommand& sourceCommand, RowCommand& targetCommand, const RowComparer::RowVisitor& onRow,
           CancellationToken token)
 {
@@ -54,7 +63,7 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
         RowState state = c < 0 ? RowState::OnlyInSource : RowState::OnlyInTarget;
         if (c == 0) {
             for (int i = 0; i < static_cast<int>(kinds.size()); ++i)
-                if (!SameColumn(source, target, i, kinds[static_cast<std::size_t>(i)], raw[static_cast<std::size_t>(i)]))
+                if (!SameColumn(source, target, i, kinds[static_cast<std::size_t>(i)], ways[static_cast<std::size_t>(i)]))
                     differing.push_back(i);
             state = differing.empty() ? RowState::Same : RowState::Different;
         }
@@ -71,14 +80,21 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
 }
 
 // Raw bytes are only comparable where both sides describe the column identically.
-std::vector<bool> RawComparable(const RowReader& source, const RowReader& target, std::size_t columns)
+std::vector<ColumnWay> ColumnWays(const RowStream& source, const RowReader& sourceReader, const RowReader& targetReader,
+                                  std::size_t columns)
 {
-    std::vector<bool> raw(columns, false);
+    std::vector<ColumnWay> ways(columns, ColumnWay::Value);
     for (std::size_t i = 0; i < columns; ++i) {
-        const QByteArray layout = source.ColumnLayout(static_cast<int>(i));
-        raw[i] = !layout.isEmpty() && layout == target.ColumnLayout(static_cast<int>(i));
+        const int at = static_cast<int>(i);
+        if (source.KeyPosition(at) >= 0) {
+            ways[i] = ColumnWay::Key;
+            continue;
+        }
+        const QByteArray layout = sourceReader.ColumnLayout(at);
+        if (!layout.isEmpty() && layout == targetReader.ColumnLayout(at))
+            ways[i] = ColumnWay::Raw;
     }
-    return raw;
+    return ways;
 }
 
 } // namespace
@@ -175,10 +191,10 @@ void RowComparer::MergeAsync(const TablePair& pair, RowConnection& source, RowCo
     try {
         sourceReader = sourceCommand->ExecuteReaderAsync(token);
         targetReader = targetCommand->ExecuteReaderAsync(token);
-        const std::vector<bool> raw = RawComparable(*sourceReader, *targetReader, kinds.size());
         RowStream sourceStream(*sourceReader, kinds, keyIndexes, QStringLiteral("source"));
         RowStream targetStream(*targetReader, kinds, keyIndexes, QStringLiteral("target"));
-        Walk(pair, kinds, raw, sourceStream, targetStream, *sourceCommand, *targetCommand, onRow, token);
+        const std::vector<ColumnWay> ways = ColumnWays(sourceStream, *sourceReader, *targetReader, kinds.size());
+        Walk(pair, kinds, ways, sourceStream, targetStream, *sourceCommand, *targetCommand, onRow, token);
     } catch (...) {
         // Stop both servers sending rows before the failure passes on.
         sourceCommand->Cancel();

@@ -37,8 +37,9 @@ public:
     // A sql_variant's value in the natural form of its base type.
     virtual DataValue GetVariant(int i) const = 0;
 
-    // The value bytes of column i in the current row (not NULL), valid until the next ReadAsync.
-    // Only asked of readers that give a ColumnLayout: equal bytes under equal layouts are equal values.
+    // The value bytes of column i in the current row, valid until the next ReadAsync; empty for
+    // NULL. Only asked of readers that give a ColumnLayout: equal bytes under equal layouts are
+    // equal values.
     virtual std::span<const std::byte> RawValue(int /*i*/) const { return {}; }
     // The column's type description as the server sent it (type, length, precision, scale,
     // collation); empty when unknown, and then raw bytes are never compared.

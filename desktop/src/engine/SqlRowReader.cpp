@@ -32,8 +32,28 @@ int SqlRowReader::FieldCount() const { return m_reader->FieldCount(); }
 
 bool SqlRowReader::IsDBNull(int i) const { return m_reader->IsDBNull(i); }
 
+int SqlRowReader::IntegerWidth(int i) const
+{
+    const auto at = static_cast<std::size_t>(i);
+    if (at >= m_integerWidths.size())
+        m_integerWidths.resize(at + 1, 0);
+    int& width = m_integerWidths[at];
+    if (width == 0) {
+        const QString& type = m_reader->GetColumn(i).DataTypeName;
+        width = type == u"int" ? 4 : type == u"bigint" ? 8 : type == u"smallint" ? 2 : type == u"tinyint" ? 1 : -1;
+    }
+    return width;
+}
+
 qint64 SqlRowReader::GetInt64(int i) const
 {
+    switch (IntegerWidth(i)) {
+    case 4: return m_reader->GetInt32(i);
+    case 8: return m_reader->GetInt64(i);
+    case 2: return m_reader->GetInt16(i);
+    case 1: return m_reader->GetByte(i);
+    default: break;
+    }
     const Client::SqlValue value = m_reader->GetValue(i);
     if (const auto* n = std::get_if<std::uint8_t>(&value))
         return *n;

@@ -4,6 +4,7 @@
 #include "platform/sqlclient/SqlDataReader.h"
 
 #include <memory>
+#include <vector>
 
 namespace Tessary::Rowsmith {
 
@@ -34,7 +35,12 @@ public:
     static DataValue ToDataValue(const Platform::SqlClient::SqlValue& value);
 
 private:
+    // Per column, the width of an integer column's values (0 until first asked, -1 for others),
+    // so that key reads take the typed getter rather than the general value.
+    int IntegerWidth(int i) const;
+
     std::unique_ptr<Platform::SqlClient::SqlDataReader> m_reader;
+    mutable std::vector<int> m_integerWidths;
 };
 
 } // namespace Tessary::Rowsmith

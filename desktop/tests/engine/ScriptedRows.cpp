@@ -72,6 +72,8 @@ public:
         if (m_raw.isEmpty())
             for (const DataValue& v : m_current)
                 m_raw.append((QString::number(v.index()) + u':' + DataValues::Display(v)).toUtf8());
+        if (IsNull(m_current.at(i)))
+            return {};
         const QByteArray& bytes = m_raw.at(i);
         return {reinterpret_cast<const std::byte*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
     }
