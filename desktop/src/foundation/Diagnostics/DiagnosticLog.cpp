@@ -333,7 +333,9 @@ QString DiagnosticLog::Describe(const std::exception& failure)
             inner = nullptr; // nothing known about it to add
         }
     }
-    // C++ failures carry no stack trace, so no trace line follows.
+    const QString trace = StackTraceOf(failure).trimmed();
+    if (!trace.isEmpty())
+        text += QStringLiteral("\r\n") + trace;
     return SecretScrubber::Scrub(text);
 }
 

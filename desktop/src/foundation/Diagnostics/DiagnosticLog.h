@@ -34,7 +34,8 @@ public:
     static void Error(const QString& area, const QString& what, const std::exception& failure);
     static void Error(const QString& area, const QString& what, const std::exception_ptr& failure);
 
-    // The scrubbed type name and message of a failure, then one "  Inner: " line per inner failure.
+    // The scrubbed type name and message of a failure, one "  Inner: " line per inner failure, then
+    // the outermost failure's stack trace when it has one (only the program's own failures do).
     static QString Describe(const std::exception& failure);
     static QString Describe(const std::exception_ptr& failure);
 

@@ -240,17 +240,28 @@ TEST_F(DiagnosticLogTest, DescribeAndErrorFollowTheInnerChain)
         u"Outer with pwd=secret1."_s,
         std::make_exception_ptr(Core::IOException(
             u"Middle."_s, std::make_exception_ptr(std::runtime_error("Innermost Authorization: Basic eA==")))));
-    const QString expected = u"Tessary.Platform.Core.InvalidOperationException: Outer with pwd=***\r\n"
-                             u"  Inner: Tessary.Platform.Core.IOException: Middle.\r\n"
-                             u"  Inner: std::runtime_error: Innermost Authorization: ***"_s;
-    EXPECT_EQ(DiagnosticLog::Describe(failure), expected);
-    EXPECT_EQ(DiagnosticLog::Describe(std::make_exception_ptr(failure)), expected);
+    const QString chain = u"Tessary.Platform.Core.InvalidOperationException: Outer with pwd=***\r\n"
+                          u"  Inner: Tessary.Platform.Core.IOException: Middle.\r\n"
+                          u"  Inner: std::runtime_error: Innermost Authorization: ***"_s;
+    const QString described = DiagnosticLog::Describe(failure);
+    ASSERT_TRUE(described.startsWith(chain + u"\r\n"_s)) << described.toStdString();
+    // The trace comes trimmed: its first line loses the indent the others keep.
+    const QStringList trace = described.mid(chain.size() + 2).split(u"\r\n"_s);
+    ASSERT_GE(trace.size(), 2);
+    EXPECT_TRUE(trace[0].startsWith(u"at "_s)) << trace[0].toStdString();
+    for (qsizetype i = 1; i < trace.size(); ++i)
+        EXPECT_TRUE(trace[i].startsWith(u"   at "_s)) << trace[i].toStdString();
+    EXPECT_EQ(DiagnosticLog::Describe(std::make_exception_ptr(failure)), described);
     EXPECT_EQ(DiagnosticLog::Describe(std::exception_ptr()), QString());
+
+    // A failure without a stack trace ends with its last inner line.
+    const std::runtime_error foreign("Foreign token=abc.");
+    EXPECT_EQ(DiagnosticLog::Describe(foreign), u"std::runtime_error: Foreign token=***"_s);
 
     const std::optional<QString> log = DiagnosticLog::TurnOn(home.Path());
     DiagnosticLog::Error(u"Sql"_s, u"Reading the schema"_s, failure);
     const QStringList lines = LinesOf(*log);
-    ASSERT_EQ(lines.size(), 7);
+    ASSERT_GE(lines.size(), 7);
     EXPECT_EQ(lines[4], u"2026-03-04 04:06:07.089Z [Sql] Reading the schema failed: "
                         u"Tessary.Platform.Core.InvalidOperationException: Outer with pwd=***"_s);
     EXPECT_EQ(lines[6], u"  Inner: std::runtime_error: Innermost Authorization: ***"_s);

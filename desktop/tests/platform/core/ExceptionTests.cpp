@@ -1,5 +1,6 @@
 #include "platform/core/Exceptions.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -35,4 +36,29 @@ TEST(Exception, ForeignFailuresAreNamedByTheirType)
     ArgumentException argument(QStringLiteral("Bad."), QStringLiteral("name"));
     EXPECT_EQ(TypeNameOf(argument), QStringLiteral("Tessary.Platform.Core.ArgumentException"));
     EXPECT_EQ(argument.ParamName(), QStringLiteral("name"));
+}
+
+namespace {
+
+[[gnu::noinline]] IOException MakeFailureDeepInside()
+{
+    return IOException(QStringLiteral("Deep."));
+}
+
+} // namespace
+
+TEST(Exception, OursCarryAStackTraceForeignOnesNone)
+{
+    const IOException failure = MakeFailureDeepInside();
+    const QString trace = failure.StackTrace();
+    const QStringList lines = trace.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3) << trace.toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("   at "))) << line.toStdString();
+    // Frames name their module so an address can be looked up.
+    EXPECT_TRUE(trace.contains(QStringLiteral("tessary_platform_core_tests"))) << trace.toStdString();
+    EXPECT_EQ(StackTraceOf(failure), trace);
+    const IOException copy = failure; // copies share the trace of where the failure was made
+    EXPECT_EQ(copy.StackTrace(), trace);
+    EXPECT_EQ(StackTraceOf(std::runtime_error("x")), QString());
 }
