@@ -5,6 +5,7 @@
 #include "foundation/Diagnostics/TessaryPaths.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/OrdinalText.h"
+#include "platform/core/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -151,7 +152,7 @@ std::optional<QString> TurnOnIn(State& state, const std::optional<QString>& fold
         return state.path;
     try {
         const QString dir = folder.value_or(DiagnosticLog::DefaultFolder());
-        LogFiles::CreateFolder(dir);
+        Platform::Core::PrivateFolder::Create(dir);
         const QString app = DiagnosticLog::AppName();
         LogFiles::Prune(dir, app + u'-', 9);
         const QDateTime now = Now(state);
@@ -257,7 +258,7 @@ std::optional<QString> DiagnosticLog::SaveCrash(const QString& text, const std::
     State& state = TheState();
     try {
         const QString dir = folder.value_or(DefaultFolder());
-        LogFiles::CreateFolder(dir);
+        Platform::Core::PrivateFolder::Create(dir);
         const QString app = AppName();
         LogFiles::Prune(dir, QStringLiteral("crash-") + app + u'-', 9);
         const int number = state.crashes.fetch_add(1) + 1;

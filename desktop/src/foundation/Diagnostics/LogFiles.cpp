@@ -61,25 +61,6 @@ QString UtcStamp(const QDateTime& time)
     return Invariant(time.toUTC(), "yyyy-MM-dd HH:mm:ss.zzz");
 }
 
-void CreateFolder(const QString& folder)
-{
-    const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
-    // Walk down from the root so each missing part is made with the narrow mode, not the umask's.
-    QString path;
-    const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        path += u'/' + part;
-        const QByteArray native = QFile::encodeName(path);
-        if (::mkdir(native.constData(), 0700) == 0)
-            continue;
-        const int error = errno;
-        struct stat st {};
-        if (error == EEXIST && ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            continue;
-        ThrowFor(error == EEXIST ? ENOTDIR : error, QStringLiteral("Could not create the folder '%1'").arg(path));
-    }
-}
-
 void Prune(const QString& folder, const QString& prefix, int keep)
 {
     struct Candidate {

@@ -15,10 +15,6 @@ QString OffsetText(int offsetSeconds);
 // "yyyy-MM-dd HH:mm:ss.fff" of the time in UTC (without the "Z").
 QString UtcStamp(const QDateTime& time);
 
-// Creates the folder and any missing parents, each new one readable by the user only (0700).
-// Throws IOException (UnauthorizedAccessException when refused) when a part cannot be made.
-void CreateFolder(const QString& folder);
-
 // Deletes the files directly in folder named prefix + "*.log" beyond the keep newest (by last-write
 // time, equal times by name descending, ordinal). A file that cannot be deleted stays; a folder that
 // cannot be listed throws IOException.

@@ -71,20 +71,6 @@ TEST(LogFiles, PruneKeepsTheNewestAndBreaksTiesByNameDescending)
     EXPECT_THROW(LogFiles::Prune(folder.File(u"missing"_s), u"app-"_s, 1), Tessary::Platform::Core::IOException);
 }
 
-TEST(LogFiles, CreateFolderMakesPrivateFoldersAndRefusesAFileInTheWay)
-{
-    TemporaryFolder folder;
-    LogFiles::CreateFolder(folder.File(u"a/b/logs"_s));
-    for (const QString& made : {u"a"_s, u"a/b"_s, u"a/b/logs"_s}) {
-        struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(folder.File(made)).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u) << made.toStdString();
-    }
-    LogFiles::CreateFolder(folder.File(u"a/b/logs"_s)); // already there: fine
-    folder.Write(u"file"_s, "x");
-    EXPECT_THROW(LogFiles::CreateFolder(folder.File(u"file/logs"_s)), Tessary::Platform::Core::IOException);
-}
-
 TEST(TessaryPaths, FollowsXdgDataHome)
 {
     {
