@@ -35,6 +35,7 @@ public:
     static JsonValue Bool(bool value);
     static JsonValue String(QString value);
     static JsonValue Number(qint64 value);
+    static JsonValue Number(int value) { return Number(qint64(value)); }
     // Finite values only (ArgumentException otherwise), in the shortest text that reads back the same.
     static JsonValue Number(double value);
     // A number given as its JSON text, written as it stands (ArgumentException when not a JSON number).

@@ -53,6 +53,7 @@ public:
     void Bool(bool value);
     void Null();
     void Number(qint64 value);
+    void Number(int value) { Number(qint64(value)); }
     void Number(double value);
     // The value with all it holds, objects' members in their order.
     void Value(const JsonValue& value);

@@ -86,7 +86,7 @@ TEST(JsonWriter, EscapingModes)
     JsonWriter names;
     names.StartObject();
     names.Name(u"<key>"_s);
-    names.Number(qint64(1));
+    names.Number(1);
     names.EndObject();
     EXPECT_EQ(names.Bytes(), R"({"\u003Ckey\u003E":1})") << "names are escaped like values";
 }
@@ -98,6 +98,7 @@ TEST(JsonWriter, RefusesWhatWouldNotReadBack)
     EXPECT_THROW(JsonValue::RawNumber("01"), ArgumentException);
     EXPECT_THROW(JsonValue::RawNumber("1."), ArgumentException);
     EXPECT_EQ(JsonWriter::Write(JsonValue::RawNumber("-0.5E-7")), "-0.5E-7");
+    EXPECT_EQ(JsonWriter::Write(JsonValue::Number(5)), "5") << "a plain int is an integer, not a double";
 
     const struct { const char* name; void (*misuse)(JsonWriter&); } cases[] = {
         {"value without a name", [](JsonWriter& w) { w.StartObject(); w.Null(); }},
