@@ -256,6 +256,10 @@ std::optional<QString> DiagnosticLog::SaveCrash(const QString& text, const std::
     const QString scrubbed = SecretScrubber::Scrub(text);
     Write(QStringLiteral("Crash"), scrubbed);
     State& state = TheState();
+    // Pruning and creating are one step: two threads saving at once would otherwise both prune to
+    // nine and leave eleven files. This is the crash files' own lock, never the log's.
+    static std::mutex crashFilesLock;
+    const std::lock_guard crashFilesGuard(crashFilesLock);
     try {
         const QString dir = folder.value_or(DefaultFolder());
         Platform::Core::PrivateFolder::Create(dir);
