@@ -13,20 +13,15 @@ void RowComparer::Counts::AddAsync(const MergedRow& row, const DifferenceCallbac
     case RowState::OnlyInSource: ++m_onlyInSource; break;
     case RowState::OnlyInTarget: ++m_onlyInTarget; break;
     }
-    if (row.State() == RowState::Different)
-        for (int i : row.DifferingColumns())
-            ++m_changes[row.Pair().Columns[i].Name()];
-    const bool keep = m_rows.size() < m_rowLimit;
-    if (!keep)
-        m_moreRows = true;
-    // Rows past the limit that nobody is handed are only counted, never built.
-    if (!keep && !onDifference)
-        return;
     RowDifference d = row.Difference();
+    for (const QString& name : d.Columns)
+        ++m_changes[name];
     if (onDifference)
         onDifference(d, token);
-    if (keep)
+    if (m_rows.size() < m_rowLimit)
         m_rows.append(std::move(d));
+    else
+        m_moreRows = true;
 }
 
 TableComparison RowComparer::Counts::Result(const QString& table, const std::optional<QString>& error) const

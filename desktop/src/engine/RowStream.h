@@ -50,9 +50,6 @@ public:
         : m_pair(pair), m_state(state), m_source(source), m_target(target), m_differing(differing) {}
 
     RowState State() const noexcept { return m_state; }
-    // For Different, the indexes in the pair's columns of the columns that differ, in order.
-    const std::vector<int>& DifferingColumns() const noexcept { return m_differing; }
-    const TablePair& Pair() const noexcept { return m_pair; }
     // Builds the full RowDifference (allocates; never needed for a counted Same row).
     RowDifference Difference() const;
 
