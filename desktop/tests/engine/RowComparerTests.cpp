@@ -122,6 +122,20 @@ TEST(RowComparerTest, EmptySidesAndTheRowLimit)
     }
 }
 
+TEST(RowComparerTest, RowsPastTheLimitStillCountTheirColumns)
+{
+    Sides sides;
+    sides.source.Answer(QList<DataRow>{R(1, u"a"), R(2, u"b", "2.00"), R(3)});
+    sides.target.Answer(QList<DataRow>{R(1, u"A"), R(2, u"B", "2.50")});
+    const auto result = RowComparer::CompareTableAsync(Pair(), sides.source, sides.target, std::nullopt, 1, nullptr, {});
+    EXPECT_EQ(Walked(result.Rows), S("Different 1"));
+    EXPECT_TRUE(result.MoreRows);
+    EXPECT_EQ(result.Different, 2);
+    EXPECT_EQ(result.OnlyInSource, 1);
+    EXPECT_EQ(result.ColumnChanges.Value(S("Name")), 2);
+    EXPECT_EQ(result.ColumnChanges.Value(S("Amount")), 1);
+}
+
 TEST(RowComparerTest, SameRowsAreNeitherKeptNorPassedOn)
 {
     Sides sides;
