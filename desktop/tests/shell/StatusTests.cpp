@@ -81,6 +81,13 @@ TEST(StatusBar, ShowsTheLatestStartedNonBlankBusyTextAndNotesCollapseForIt)
     blank->hide();
     EXPECT_FALSE(bar->Bar()->isVisible());
     EXPECT_EQ(bar->DoingText()->Text(), "");
+
+    second->SetText(QStringLiteral("Writing the script"));
+    second->show();
+    EXPECT_TRUE(bar->Bar()->isVisible());
+    delete second;
+    EXPECT_FALSE(bar->Bar()->isVisible()) << "a busy note deleted while it counts stops the bar";
+    EXPECT_EQ(bar->DoingText()->Text(), "");
 }
 
 TEST(StatusNote, TheMessageBelongsToTheLastSpeakerUntilItWithdrawsIt)

@@ -46,10 +46,14 @@ BusyNote::BusyNote(QWidget* parent) : QWidget(parent), m_body(new QWidget(this))
 
 BusyNote::~BusyNote()
 {
-    if (m_hub)
-        m_hub->Stop(this);
     if (m_window)
         Change(m_window, -1);
+    // A note that goes away while busy must take the bar's busy state with it.
+    if (m_hub) {
+        disconnect(m_hub, nullptr, this, nullptr);
+        if (m_hub->Stop(this))
+            m_hub->Raise();
+    }
 }
 
 void BusyNote::SetText(const std::optional<QString>& text)
