@@ -16,4 +16,6 @@ struct SqlConnectionReport {
     QString ToString() const;
 };
 
+size_t qHash(const SqlConnectionReport& report, size_t seed = 0) noexcept;
+
 } // namespace Tessary::Sql

@@ -22,4 +22,6 @@ struct SqlDatabaseInfo {
     QString ToString() const;
 };
 
+size_t qHash(const SqlDatabaseInfo& info, size_t seed = 0) noexcept;
+
 } // namespace Tessary::Sql

@@ -1,8 +1,10 @@
-// Text forms of the connection report and the Azure database record.
+// Text forms and hashes of the connection report and the Azure database record.
 #include "sql-access/SqlConnectionReport.h"
 #include "sql-access/SqlDatabaseInfo.h"
 
 #include "sql-access/Schema/RecordText.h"
+
+#include <QHashFunctions>
 
 namespace Tessary::Sql {
 
@@ -23,6 +25,18 @@ QString SqlDatabaseInfo::ToString() const
         .Field(u"SubscriptionId", SubscriptionId).Field(u"SubscriptionName", SubscriptionName)
         .Field(u"TenantId", TenantId).Field(u"ServiceObjective", ServiceObjective)
         .Field(u"ResourceId", ResourceId).Done();
+}
+
+size_t qHash(const SqlConnectionReport& report, size_t seed) noexcept
+{
+    return qHashMulti(seed, report.Server, report.Database, report.Login, report.ProductVersion, report.Edition);
+}
+
+size_t qHash(const SqlDatabaseInfo& info, size_t seed) noexcept
+{
+    return qHashMulti(seed, info.Server, info.ServerName, info.Database, info.Location, info.ResourceGroup,
+                      info.SubscriptionId, info.SubscriptionName, info.TenantId, info.ServiceObjective,
+                      info.ResourceId);
 }
 
 } // namespace Tessary::Sql
