@@ -116,3 +116,22 @@ TEST(StatusNote, TheMessageBelongsToTheLastSpeakerUntilItWithdrawsIt)
     EXPECT_EQ(hub->Message(), std::nullopt) << "a note that goes takes its message along";
     EXPECT_EQ(bar->MessageText()->Text(), "");
 }
+
+TEST(StatusNote, ANoteBuiltBeforeItsViewJoinsAWindowReportsToThatWindow)
+{
+    // Views are usually built first and placed in the window afterwards; a blank note is hidden
+    // then and sees no show of its own, yet its later text must reach the window's bar.
+    Window w;
+    auto* bar = w.Add<StatusBar>();
+    auto* view = new QWidget;
+    auto* note = new StatusNote(view);
+    (new QVBoxLayout(view))->addWidget(note);
+    w.layout->addWidget(view);
+    w.top.show();
+    note->SetText("Saved.");
+    EXPECT_EQ(StatusHub::Of(&w.top)->Message(), "Saved.");
+    EXPECT_EQ(bar->MessageText()->Text(), "Saved.");
+    EXPECT_FALSE(note->isVisible()) << "the window has a bar";
+    note->SetText("");
+    EXPECT_EQ(bar->MessageText()->Text(), "");
+}

@@ -22,9 +22,11 @@ StatusNote::~StatusNote()
 void StatusNote::SetText(const QString& text)
 {
     setText(text);
-    if (!m_hub)
-        Attach();
-    else
+    // A blank note is hidden and sees no show when its view joins a window later, so the window
+    // is looked up again here; a new hub hears the text from Attach itself.
+    StatusHub* before = m_hub;
+    Attach();
+    if (m_hub && m_hub == before)
         m_hub->Say(this, text);
     Place();
 }
