@@ -11,6 +11,7 @@
 #include "support/common/TemporaryFolder.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,22 @@ TEST_F(RowsmithServiceSyncTest, AScriptFileIsReplacedOnlyByACompleteScript)
     EXPECT_TRUE(text.startsWith("-- Tessary Rowsmith sync script\r\n"));
     EXPECT_TRUE(text.contains("VALUES (1, N'\xC3\xA9');"));
     EXPECT_TRUE(text.endsWith("END;\r\nGO\r\n"));
+}
+
+TEST_F(RowsmithServiceSyncTest, WhileTheScriptIsWrittenItLivesInATemporaryFileBesideTheChosenOne)
+{
+    const QString path = folder.Write(S("sync.sql"), "old");
+    const QRegularExpression temporary(S("^sync\\.sql\\.[0-9a-f]{32}\\.tmp$"));
+    QStringList during;
+    SyncOptions options;
+    options.Progress = [&](const SyncProgress&) { during = folder.Entries(); };
+    sql->source.Answer({Row({Int(1), Text(u"x")})});
+    service.WriteScriptAsync(match, std::nullopt, options, path, Made, {});
+    ASSERT_EQ(during.size(), 2) << during.join(u' ').toStdString();
+    EXPECT_EQ(during.front(), S("sync.sql"));
+    EXPECT_TRUE(temporary.match(during.back()).hasMatch()) << during.back().toStdString();
+    EXPECT_EQ(folder.Entries(), QStringList({S("sync.sql")}));
+    EXPECT_NE(folder.Read(S("sync.sql")), QByteArray("old"));
 }
 
 TEST_F(RowsmithServiceSyncTest, AScriptFileInAFolderThatCanNotExistFailsBeforeAnythingIsOpened)

@@ -75,6 +75,22 @@ TEST_F(SyncRunnerTest, StatementsGoInBatchesOf200InTheTransaction)
     EXPECT_EQ(requests[before + 2].transactionDescriptor, requests[before + 3].transactionDescriptor);
 }
 
+TEST_F(SyncRunnerTest, CommentsNeverReachTheServerAndCountTowardNoBatch)
+{
+    SyncRunner runner(*connection, 3);
+    runner.BeginAsync(SyncHeader{}, {});
+    runner.CommentAsync(S("dbo.A"), {});
+    runner.StatementAsync(Statement(1), {});
+    runner.CommentAsync(S("dbo.B"), {});
+    runner.StatementAsync(Statement(2), {});
+    runner.CommentAsync(S("dbo.C"), {});
+    EXPECT_EQ(Sent().size(), 2);
+    runner.StatementAsync(Statement(3), {});
+    runner.EndAsync({});
+    EXPECT_EQ(Sent().mid(2), QStringList({S("batch ") + QStringList({Statement(1), Statement(2), Statement(3)}).join(u'\n'),
+                                          S("tm COMMIT")}));
+}
+
 TEST_F(SyncRunnerTest, ABatchHoldsAtMostFourMillionCharactersUnlessItHoldsOneStatement)
 {
     const QString three = S("UPDATE t SET x = '") + QString(3'000'000 - 20, u'a') + S("';");
