@@ -73,3 +73,16 @@ TEST(DiagnosticCredential, FailuresAreLoggedAndPassedOnUnchangedCancellationSile
     EXPECT_TRUE(lines[0].startsWith("A token for https://x/.default in the home tenant with az login failed: ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains("The Azure CLI is not signed in.")) << lines[0].toStdString();
 }
+
+TEST(DiagnosticCredential, AFailureAfterTheCallersCancellationWritesNoLine)
+{
+    LogCapture log;
+    CancellationTokenSource source;
+    DiagnosticCredential credential(std::make_shared<FunctionCredential>([&](const TokenRequestContext&) -> AccessToken {
+                                        source.request_stop();
+                                        throw HttpRequestException("The connection was reset.");
+                                    }),
+                                    "the browser sign-in");
+    EXPECT_THROW(credential.GetTokenAsync({{"https://x/.default"}, std::nullopt}, source.get_token()), HttpRequestException);
+    EXPECT_TRUE(log.Messages("Token").isEmpty());
+}

@@ -212,3 +212,15 @@ TEST_F(SignInServiceTest, AFailedSaveLeavesNoTemporaryFile)
     EXPECT_THROW(Service(false).SignInAsync({}), IOException);
     EXPECT_EQ(folder.Entries(), QStringList{"state"});
 }
+
+TEST_F(SignInServiceTest, AFailedMoveOverTheRecordDeletesTheTemporaryFile)
+{
+    // A folder in the record's place cannot be replaced by a file.
+    QDir().mkpath(recordPath);
+    folder.Write("state/account.json/keep", "x");
+    factory->Browser->OnAuthenticate = [] { return Record("tid"); };
+    EXPECT_THROW(Service(false).SignInAsync({}), IOException);
+    EXPECT_EQ(folder.Entries("state"), QStringList{"account.json"});
+    EXPECT_EQ(folder.Read("state/account.json/keep"), "x");
+    EXPECT_EQ(log.Messages("SignIn"), QStringList{"Opening the browser to sign in."});
+}

@@ -202,6 +202,25 @@ TEST_F(ResourceGraphServiceTest, CancellationWritesNoLineButANetworkFailureDoes)
         << lines[0].toStdString();
 }
 
+TEST_F(ResourceGraphServiceTest, AClientTimeOutIsLoggedAndPassedOn)
+{
+    Serve([](const ReceivedRequest&) {
+        ServedResponse response;
+        response.Hang = true;
+        return response;
+    });
+    ResourceGraphService impatient(
+        credential, {QUrl(server->BaseUrl() + "/providers/Microsoft.ResourceGraph/resources?api-version=2022-10-01"),
+                     std::make_shared<HttpClient>(HttpClientOptions{.Timeout = 200ms, .Version = HttpVersion::Http11})});
+    EXPECT_THROW(impatient.QueryAsync("q", std::nullopt, {}), TimeoutException);
+    const QStringList lines = log.Messages("Azure");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^POST 127\\.0\\.0\\.1/providers/Microsoft\\.ResourceGraph/resources after \\d+ ms failed: ")
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
+}
+
 TEST(DiagnosticHttp, PlaceIsHostAndPathOnly)
 {
     EXPECT_EQ(DiagnosticHttp::Place(QUrl("https://management.azure.com:443/providers/x?api-version=1#frag")),
