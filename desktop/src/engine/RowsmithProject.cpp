@@ -118,6 +118,22 @@ QString Decode(const QByteArray& bytes)
 
 } // namespace
 
+Rowsmith::MatchOptions RowsmithProject::MatchOptions() const
+{
+    Rowsmith::MatchOptions options{{}, Include, Exclude};
+    for (const auto& [table, columns] : Keys)
+        options.Keys.Set(table, columns);
+    return options;
+}
+
+RowFilters RowsmithProject::Filters() const
+{
+    RowFilters filters;
+    for (const auto& [table, condition] : Where)
+        filters.Set(table, condition);
+    return filters;
+}
+
 RowsmithProject RowsmithProject::LoadAsync(const QString& path, Platform::Core::CancellationToken token)
 {
     const QString full = FullPath(path);

@@ -3,12 +3,20 @@
 #include "engine/CompareOptions.h"
 #include "engine/MatchOptions.h"
 #include "platform/core/Cancellation.h"
+#include "platform/core/OrdinalText.h"
+#include "platform/core/OrderedMap.h"
 #include "sql-access/SqlTarget.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace Tessary::Rowsmith {
+
+// A project's per-table entries; table names are looked up ignoring case.
+using ProjectKeys = Platform::Core::OrderedMap<QString, QStringList, Platform::Core::OrdinalText::IgnoreCaseHash,
+                                               Platform::Core::OrdinalText::IgnoreCaseEqual>;
+using ProjectFilters = Platform::Core::OrderedMap<QString, QString, Platform::Core::OrdinalText::IgnoreCaseHash,
+                                                  Platform::Core::OrdinalText::IgnoreCaseEqual>;
 
 // A comparison kept in a "*.rowsmith.json" file: both databases (never a password), the table
 // patterns, chosen keys and row filters. Keys and Where hold each table once, ignoring case.
@@ -18,10 +26,12 @@ struct RowsmithProject {
     Sql::SqlTarget Target{};
     QStringList Include{};
     QStringList Exclude{};
-    KeyChoices Keys{};
-    RowFilters Where{};
+    ProjectKeys Keys{};
+    ProjectFilters Where{};
 
-    Rowsmith::MatchOptions MatchOptions() const { return {Keys, Include, Exclude}; }
+    Rowsmith::MatchOptions MatchOptions() const;
+    // The row filters as the compare and sync options take them.
+    RowFilters Filters() const;
 
     // Reads and checks the file; RowsmithProjectException for wrong content, IOException when it
     // is missing or can not be read.

@@ -40,7 +40,14 @@ TEST(RowsmithProjectTest, ReadsCommentsTrailingCommasAndNamesInAnyCase)
     EXPECT_EQ(project.Keys.At(0).first, S("dbo.Order"));
     EXPECT_EQ(project.Keys.At(0).second, QStringList({S("Id"), S("Line"), S("Id")}));
     EXPECT_EQ(project.Where.Value(S("dbo.Order")), S("Created >= '2024-01-01'"));
+    // Table names are looked up ignoring case, as the pairing and the compare match them.
+    EXPECT_EQ(project.Where.Value(S("DBO.ORDER")), S("Created >= '2024-01-01'"));
+    ASSERT_TRUE(project.Keys.Find(S("DBO.order")));
     EXPECT_EQ(project.MatchOptions().Include, project.Include);
+    ASSERT_EQ(project.MatchOptions().Keys.size(), 1u);
+    EXPECT_EQ(project.MatchOptions().Keys.At(0), project.Keys.At(0));
+    ASSERT_EQ(project.Filters().size(), 1u);
+    EXPECT_EQ(project.Filters().At(0), project.Where.At(0));
 }
 
 struct ProblemCase {
@@ -170,8 +177,8 @@ TEST(RowsmithProjectTest, SavesLoadsAndRefusesWhatWouldNotReadBack)
     EXPECT_EQ(loaded.Source, source);
     EXPECT_EQ(loaded.Target, target);
     EXPECT_EQ(loaded.Exclude, options.Exclude);
-    EXPECT_EQ(loaded.Keys, options.Keys);
-    EXPECT_EQ(loaded.Where, where);
+    EXPECT_EQ(loaded.MatchOptions().Keys, options.Keys);
+    EXPECT_EQ(loaded.Filters(), where);
     QFile written(full);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
