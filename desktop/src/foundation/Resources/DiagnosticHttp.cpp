@@ -19,7 +19,10 @@ QString DiagnosticHttp::Place(const QUrl& url)
         const qsizetype query = text.indexOf(u'?');
         return query < 0 ? text : text.left(query);
     }
-    return url.host(QUrl::FullyEncoded) + url.path(QUrl::FullyEncoded);
+    // An address with no path is sent for "/", and an IPv6 host keeps the brackets it is written with.
+    const QString host = url.host(QUrl::FullyEncoded);
+    const QString path = url.path(QUrl::FullyEncoded);
+    return (host.contains(u':') ? u'[' + host + u']' : host) + (path.isEmpty() ? QStringLiteral("/") : path);
 }
 
 HttpResponse DiagnosticHttp::SendAsync(HttpClient& client, const HttpRequest& request, CancellationToken cancellation)

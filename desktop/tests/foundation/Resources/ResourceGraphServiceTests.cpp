@@ -227,6 +227,8 @@ TEST(DiagnosticHttp, PlaceIsHostAndPathOnly)
               "management.azure.com/providers/x");
     EXPECT_EQ(DiagnosticHttp::Place(QUrl("https://api.anthropic.com/v1/messages")), "api.anthropic.com/v1/messages");
     EXPECT_EQ(DiagnosticHttp::Place(QUrl("v1/chat/completions?key=secret")), "v1/chat/completions");
+    EXPECT_EQ(DiagnosticHttp::Place(QUrl("https://example.com?x=1")), "example.com/");
+    EXPECT_EQ(DiagnosticHttp::Place(QUrl("http://[::1]:8080/v1/models")), "[::1]/v1/models");
 }
 
 TEST(ResourceGraphServiceOverHttps, QueriesThroughAVerifiedTlsConnection)
