@@ -68,9 +68,7 @@ QString ProcessId()
 
 std::optional<QString> EntryName()
 {
-    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const QString name = QFileInfo(executable).fileName();
-    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+    return LogFiles::ExecutableName(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
 }
 
 QString VersionText()

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -59,6 +60,15 @@ QString LocalWithOffset(const QDateTime& local)
 QString UtcStamp(const QDateTime& time)
 {
     return Invariant(time.toUTC(), "yyyy-MM-dd HH:mm:ss.zzz");
+}
+
+std::optional<QString> ExecutableName(const QString& linkTarget)
+{
+    QString name = QFileInfo(linkTarget).fileName();
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (name.endsWith(deleted))
+        name.chop(deleted.size());
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
 void Prune(const QString& folder, const QString& prefix, int keep)

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // File-level helpers of the diagnostics log: the texts of times, folders and pruning.
 namespace Tessary::Core::Diagnostics::LogFiles {
 
@@ -14,6 +16,11 @@ QString LocalWithOffset(const QDateTime& local);
 QString OffsetText(int offsetSeconds);
 // "yyyy-MM-dd HH:mm:ss.fff" of the time in UTC (without the "Z").
 QString UtcStamp(const QDateTime& time);
+
+// The executable's file name from the target of /proc/self/exe. The kernel appends " (deleted)" to
+// the target once the file was replaced, as a package update does to a running program; the name
+// stays the program's own, so that its log, crash and marker files keep their names. None when empty.
+std::optional<QString> ExecutableName(const QString& linkTarget);
 
 // Deletes the files directly in folder named prefix + "*.log" beyond the keep newest (by last-write
 // time, equal times by name descending, ordinal). A file that cannot be deleted stays; a folder that

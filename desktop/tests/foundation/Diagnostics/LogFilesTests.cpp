@@ -103,5 +103,17 @@ TEST(DiagnosticLogNames, AskedForAndAppName)
     };
     for (const auto& n : names)
         EXPECT_EQ(DiagnosticLog::AppNameFrom(n.entry), QString::fromUtf16(n.name));
+
+    // What /proc/self/exe points at, also once a package update has replaced the running file.
+    const struct { const char16_t* target; std::optional<QString> name; } targets[] = {
+        {u"/opt/tessary/TessaryRowsmith", u"TessaryRowsmith"_s},
+        {u"/opt/tessary/TessaryRowsmith (deleted)", u"TessaryRowsmith"_s},
+        {u"/opt/my (deleted) apps/Tessary Rowsmith (deleted)", u"Tessary Rowsmith"_s},
+        {u"", std::nullopt},
+    };
+    for (const auto& t : targets) {
+        const QString target = QString::fromUtf16(t.target);
+        EXPECT_EQ(LogFiles::ExecutableName(target), t.name) << target.toStdString();
+    }
     EXPECT_EQ(DiagnosticLog::AppName(), u"tessary_foundation_tests"_s);
 }
