@@ -20,6 +20,10 @@ const T& As(const DataValue& value, ValueKind kind)
 
 bool IsControl(char16_t c) noexcept { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
+// Script tools and the script writer take these as line breaks too; written as codes, a value
+// holding one can never put a line of its own into a script.
+bool IsLineSeparator(char16_t c) noexcept { return c == 0x2028 || c == 0x2029; }
+
 // Positions holding a surrogate without its partner; any UTF-8 step would turn them into U+FFFD.
 bool IsLoneSurrogate(QStringView text, qsizetype i) noexcept
 {
@@ -37,7 +41,7 @@ bool NeedsPieces(QStringView text) noexcept
         return true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (IsControl(c) || IsLoneSurrogate(text, i) || (c == u'$' && i + 1 < text.size() && text[i + 1] == u'('))
+        if (IsControl(c) || IsLineSeparator(c) || IsLoneSurrogate(text, i) || (c == u'$' && i + 1 < text.size() && text[i + 1] == u'('))
             return true;
     }
     return false;
@@ -160,8 +164,8 @@ QString SqlLiterals::Text(const QString& text, bool unicode)
             close(i);
             pieces.append((unicode ? QStringLiteral("NCHAR(") : QStringLiteral("CHAR(")) + QString::number(c) + u')');
             runStart = i + 1;
-        } else if (IsLoneSurrogate(text, i)) {
-            // Only NCHAR can carry a lone surrogate through to the server unchanged.
+        } else if (IsLineSeparator(c) || IsLoneSurrogate(text, i)) {
+            // Only NCHAR can carry these through to the server unchanged.
             close(i);
             pieces.append(QStringLiteral("NCHAR(") + QString::number(c) + u')');
             runStart = i + 1;

@@ -91,6 +91,8 @@ TEST(SqlLiteralsTest, TextPieces)
         {"variable inside", U(u"x$(y"), true, U(u"CAST(N'x$' AS nvarchar(max)) + N'(y'")},
         {"dollar and bracket apart", U(u"$ ( $x ("), true, U(u"N'$ ( $x ('")},
         {"del and c1", U(u"a\u007f\u0085\u00a0"), true, U(u"CAST(N'a' AS nvarchar(max)) + NCHAR(127) + NCHAR(133) + N'\u00a0'")},
+        {"line and paragraph separators", U(u"a\u2028GO\u2029b"), true,
+         U(u"CAST(N'a' AS nvarchar(max)) + NCHAR(8232) + N'GO' + NCHAR(8233) + N'b'")},
         {"lone high surrogate", lone, true, U(u"CAST(N'a' AS nvarchar(max)) + NCHAR(55296) + N'b'")},
         {"lone low surrogate first", loneLow, true, U(u"CAST(NCHAR(56320) AS nvarchar(max)) + N'b'")},
         {"surrogate pair stays", pair, true, U(u"N'") + pair + U(u"'")},
