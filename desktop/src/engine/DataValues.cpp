@@ -1,5 +1,6 @@
 #include "engine/DataValues.h"
 
+#include "engine/DataValueAs.h"
 #include "engine/DataTypes.h"
 #include "engine/DateTicks.h"
 #include "engine/FloatText.h"
@@ -17,9 +18,7 @@ namespace {
 template <class T>
 const T& As(const DataValue& value, ValueKind kind)
 {
-    if (const T* held = std::get_if<T>(&value))
-        return *held;
-    throw InvalidCastException(QStringLiteral("The value does not hold a ") + ToString(kind) + QStringLiteral(" value."));
+    return DataValueAs<T>(value, kind);
 }
 
 template <class T>

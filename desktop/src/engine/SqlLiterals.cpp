@@ -1,5 +1,6 @@
 #include "engine/SqlLiterals.h"
 
+#include "engine/DataValueAs.h"
 #include "engine/DataTypes.h"
 #include "engine/DateTicks.h"
 #include "engine/FloatText.h"
@@ -13,9 +14,7 @@ namespace {
 template <class T>
 const T& As(const DataValue& value, ValueKind kind)
 {
-    if (const T* held = std::get_if<T>(&value))
-        return *held;
-    throw InvalidCastException(QStringLiteral("The value does not hold a ") + ToString(kind) + QStringLiteral(" value."));
+    return DataValueAs<T>(value, kind);
 }
 
 bool IsControl(char16_t c) noexcept { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }

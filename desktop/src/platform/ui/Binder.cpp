@@ -24,6 +24,18 @@ struct EchoGuard {
     bool applying = false;
 };
 
+// Puts value() into the widget through set() now and after every change, while the widget lives.
+template <class Widget, class Value, class Set>
+void OneWay(Binder& binder, Widget* widget, Mvvm::ViewModelBase& model, std::string_view name,
+            std::function<Value()> value, Set set)
+{
+    QPointer<Widget> target(widget);
+    binder.Watch(model, name, [target, value = std::move(value), set] {
+        if (target)
+            set(target.data(), value());
+    });
+}
+
 } // namespace
 
 Binder::Binder(QWidget* view) : QObject(view) {}
@@ -52,61 +64,40 @@ void Binder::Watch(Mvvm::ViewModelBase& model, std::initializer_list<std::string
 void Binder::Text(QLabel* label, Mvvm::ViewModelBase& model, std::string_view name, std::function<QString()> text)
 {
     label->setTextFormat(Qt::PlainText);
-    QPointer<QLabel> target(label);
-    Watch(model, name, [target, text = std::move(text)] {
-        if (target)
-            target->setText(text());
-    });
+    OneWay(*this, label, model, name, std::move(text), [](QLabel* target, const QString& value) { target->setText(value); });
 }
 
 void Binder::Text(ElidingLabel* label, Mvvm::ViewModelBase& model, std::string_view name,
                   std::function<QString()> text)
 {
-    QPointer<ElidingLabel> target(label);
-    Watch(model, name, [target, text = std::move(text)] {
-        if (target)
-            target->SetText(text());
-    });
+    OneWay(*this, label, model, name, std::move(text),
+           [](ElidingLabel* target, const QString& value) { target->SetText(value); });
 }
 
 void Binder::ToolTip(QWidget* widget, Mvvm::ViewModelBase& model, std::string_view name,
                      std::function<QString()> text)
 {
-    QPointer<QWidget> target(widget);
-    Watch(model, name, [target, text = std::move(text)] {
-        if (target)
-            PlainText::SetToolTip(target, text());
-    });
+    OneWay(*this, widget, model, name, std::move(text),
+           [](QWidget* target, const QString& value) { PlainText::SetToolTip(target, value); });
 }
 
 void Binder::Visible(QWidget* widget, Mvvm::ViewModelBase& model, std::string_view name,
                      std::function<bool()> visible)
 {
-    QPointer<QWidget> target(widget);
-    Watch(model, name, [target, visible = std::move(visible)] {
-        if (target)
-            target->setVisible(visible());
-    });
+    OneWay(*this, widget, model, name, std::move(visible), [](QWidget* target, bool value) { target->setVisible(value); });
 }
 
 void Binder::Enabled(QWidget* widget, Mvvm::ViewModelBase& model, std::string_view name,
                      std::function<bool()> enabled)
 {
-    QPointer<QWidget> target(widget);
-    Watch(model, name, [target, enabled = std::move(enabled)] {
-        if (target)
-            target->setEnabled(enabled());
-    });
+    OneWay(*this, widget, model, name, std::move(enabled), [](QWidget* target, bool value) { target->setEnabled(value); });
 }
 
 void Binder::Class(QWidget* widget, const QString& styleClass, Mvvm::ViewModelBase& model, std::string_view name,
                    std::function<bool()> on)
 {
-    QPointer<QWidget> target(widget);
-    Watch(model, name, [target, styleClass, on = std::move(on)] {
-        if (target)
-            StyleClass::Set(target, styleClass, on());
-    });
+    OneWay(*this, widget, model, name, std::move(on),
+           [styleClass](QWidget* target, bool value) { StyleClass::Set(target, styleClass, value); });
 }
 
 void Binder::TwoWay(QLineEdit* edit, Mvvm::ViewModelBase& model, std::string_view name,
