@@ -48,10 +48,81 @@ bool SameColumn(const RowStream& s, const RowStream& t, int i, ValueKind kind, C
     return DataValues::Same(kind, DataValues::Read(a, i, kind), DataValues::Read(b, i, kind));
 }
 
+// Consecutive raw columns [First, Last] whose bytes can be compared at once.
+struct RawRun {
+    int First;
+    int Last;
+};
+
+std::vector<RawRun> RawRuns(const std::vector<ColumnWay>& ways)
+{
+    std::vector<RawRun> runs;
+    for (int i = 0; i < static_cast<int>(ways.size()); ++i) {
+        if (ways[static_cast<std::size_t>(i)] != ColumnWay::Raw)
+            continue;
+        if (!runs.empty() && runs.back().Last == i - 1)
+            runs.back().Last = i;
+        else
+            runs.push_back({i, i});
+    }
+    return runs;
+}
+
+// True only when every column of the run is NULL on both sides or has the same bytes on both
+// sides; false says nothing, and the run's columns are then compared one by one.
+bool SameRun(const Platform::SqlClient::SqlRowBytes& a, const Platform::SqlClient::SqlRowBytes& b, RawRun run) noexcept
+{
+    const auto first = static_cast<std::size_t>(run.First), last = static_cast<std::size_t>(run.Last);
+    if (a.Slots.size() <= last || b.Slots.size() <= last)
+        return false;
+    const std::uint32_t aStart = a.Slots[first].Offset, bStart = b.Slots[first].Offset;
+    std::uint32_t aEnd = aStart, bEnd = bStart;
+    for (std::size_t i = first; i <= last; ++i) {
+        const Platform::SqlClient::SqlValueSlot& x = a.Slots[i];
+        const Platform::SqlClient::SqlValueSlot& y = b.Slots[i];
+        // Column boundaries must line up, not just the run's total, and the bytes must be back to back.
+        if (x.Null != y.Null || x.Length != y.Length || x.Offset != aEnd || y.Offset != bEnd)
+            return false;
+        aEnd += x.Length;
+        bEnd += y.Length;
+    }
+    if (aEnd > a.Data.size() || bEnd > b.Data.size())
+        return false;
+    return SameBytes(a.Data.subspan(aStart, aEnd - aStart), b.Data.subspan(bStart, bEnd - bStart));
+}
+
+// Which columns of a key-matched row differ, in column order. Runs of raw columns are settled
+// with one comparison of their bytes when they are equal; anything else goes column by column.
+void DifferingColumns(const std::vector<ValueKind>& kinds, const std::vector<ColumnWay>& ways, const std::vector<RawRun>& runs,
+                      const RowStream& source, const RowStream& target, std::vector<int>& differing)
+{
+    const int columns = static_cast<int>(kinds.size());
+    const auto compare = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (!SameColumn(source, target, i, kinds[static_cast<std::size_t>(i)], ways[static_cast<std::size_t>(i)]))
+                differing.push_back(i);
+    };
+    if (runs.empty()) {
+        compare(0, columns);
+        return;
+    }
+    const Platform::SqlClient::SqlRowBytes a = source.Reader().RowBytes();
+    const Platform::SqlClient::SqlRowBytes b = target.Reader().RowBytes();
+    int next = 0;
+    for (const RawRun& run : runs) {
+        compare(next, run.First);
+        if (!SameRun(a, b, run))
+            compare(run.First, run.Last + 1);
+        next = run.Last + 1;
+    }
+    compare(next, columns);
+}
+
 void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std::vector<ColumnWay>& ways, RowStream& source,
           RowStream& target, RowCommand& sourceCommand, RowCommand& targetCommand, const RowComparer::RowVisitor& onRow,
           CancellationToken token)
 {
+    const std::vector<RawRun> runs = RawRuns(ways);
     std::vector<int> differing;
     differing.reserve(kinds.size());
     source.MoveAsync(token);
@@ -62,9 +133,7 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
         differing.clear();
         RowState state = c < 0 ? RowState::OnlyInSource : RowState::OnlyInTarget;
         if (c == 0) {
-            for (int i = 0; i < static_cast<int>(kinds.size()); ++i)
-                if (!SameColumn(source, target, i, kinds[static_cast<std::size_t>(i)], ways[static_cast<std::size_t>(i)]))
-                    differing.push_back(i);
+            DifferingColumns(kinds, ways, runs, source, target, differing);
             state = differing.empty() ? RowState::Same : RowState::Different;
         }
         if (!onRow(RowComparer::MergedRow(pair, state, &source, &target, differing), token)) {

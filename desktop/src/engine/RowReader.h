@@ -2,6 +2,7 @@
 
 #include "engine/DataValue.h"
 #include "platform/core/Cancellation.h"
+#include "platform/sqlclient/SqlRowBytes.h"
 
 #include <QByteArray>
 
@@ -44,6 +45,9 @@ public:
     // The column's type description as the server sent it (type, length, precision, scale,
     // collation); empty when unknown, and then raw bytes are never compared.
     virtual QByteArray ColumnLayout(int /*i*/) const { return {}; }
+    // The current row's value bytes, each column's where RawValue would give it, so that a run
+    // of columns can be compared with one memcmp; no slots when the reader does not offer them.
+    virtual Platform::SqlClient::SqlRowBytes RowBytes() const { return {}; }
 };
 
 } // namespace Tessary::Rowsmith

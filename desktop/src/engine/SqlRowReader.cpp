@@ -121,6 +121,8 @@ QByteArray SqlRowReader::ColumnLayout(int i) const
     return layout;
 }
 
+Platform::SqlClient::SqlRowBytes SqlRowReader::RowBytes() const { return m_reader->GetRowBytes(); }
+
 DataValue SqlRowReader::ToDataValue(const Client::SqlValue& value)
 {
     struct Convert {

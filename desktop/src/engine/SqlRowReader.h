@@ -30,6 +30,7 @@ public:
     DataValue GetVariant(int i) const override;
     std::span<const std::byte> RawValue(int i) const override;
     QByteArray ColumnLayout(int i) const override;
+    Platform::SqlClient::SqlRowBytes RowBytes() const override;
 
     // A client value in the engine's form.
     static DataValue ToDataValue(const Platform::SqlClient::SqlValue& value);

@@ -227,4 +227,14 @@ QByteArrayView SqlDataReader::GetRawBytes(int ordinal) const
     return QByteArrayView(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
 }
 
+SqlRowBytes SqlDataReader::GetRowBytes() const
+{
+    if (m_response->FieldCount() == 0)
+        throw InvalidOperationException(QStringLiteral("The reader has no result set."));
+    if (!m_response->OnRow())
+        throw InvalidOperationException(QStringLiteral("Invalid attempt to read when no data is present."));
+    const Codec::RowBuffer& row = m_response->Row();
+    return SqlRowBytes{std::as_bytes(std::span<const std::uint8_t>(row.Data)), std::span<const SqlValueSlot>(row.Slots)};
+}
+
 } // namespace Tessary::Platform::SqlClient

@@ -3,6 +3,7 @@
 #include "platform/core/Cancellation.h"
 #include "platform/sqlclient/SqlColumn.h"
 #include "platform/sqlclient/SqlException.h"
+#include "platform/sqlclient/SqlRowBytes.h"
 #include "platform/sqlclient/SqlValues.h"
 
 #include <QByteArrayView>
@@ -69,6 +70,9 @@ public:
     // The column's value bytes as the server sent them (PLP chunks joined; for sql_variant the
     // base type, properties and value). Valid until the next Read. Empty for NULL.
     QByteArrayView GetRawBytes(int ordinal) const;
+    // Every column's value bytes of the current row at once, as GetRawBytes gives them one by
+    // one (a NULL's slot has Null set and no bytes). Valid until the next Read.
+    SqlRowBytes GetRowBytes() const;
 
 private:
     std::unique_ptr<Detail::ResponseReader> m_response;

@@ -115,6 +115,40 @@ TEST_F(Reader, RowAndNbcRowMixedWithOrderAndReturnStatus)
     EXPECT_FALSE(reader->Read());
 }
 
+TEST_F(Reader, RowBytesLayEveryColumnsRawBytesBackToBack)
+{
+    const std::vector<Column> columns = {Column::Int("k"), Column::NVarChar("n", 20).Nullable(),
+                                         Column::VarBinary("b", -1).Nullable(), Column::Int("v").Nullable()};
+    server.On("bytes", Response()
+                           .Columns(columns)
+                           .Row({1, u"one", Tds::Value::Bytes(QByteArray(9000, '\x5a')), 10})
+                           .NbcRow({2, nullptr, nullptr, 20})
+                           .Row({3, u"", Tds::Value::Bytes({}), nullptr})
+                           .Done(3, Tds::DoneStatus::Count));
+    auto reader = Run(QStringLiteral("bytes"));
+    EXPECT_THROW(reader->GetRowBytes(), Core::InvalidOperationException) << "no row yet";
+    int rows = 0;
+    while (reader->Read()) {
+        ++rows;
+        const SqlRowBytes row = reader->GetRowBytes();
+        ASSERT_EQ(row.Slots.size(), columns.size());
+        std::size_t next = 0;
+        for (int i = 0; i < reader->FieldCount(); ++i) {
+            const SqlValueSlot& slot = row.Slots[std::size_t(i)];
+            EXPECT_EQ(slot.Null, reader->IsDBNull(i)) << "row " << rows << " column " << i;
+            EXPECT_EQ(slot.Offset, next) << "row " << rows << " column " << i;
+            ASSERT_LE(std::size_t(slot.Offset) + slot.Length, row.Data.size());
+            const QByteArrayView raw = reader->GetRawBytes(i);
+            const QByteArrayView whole(reinterpret_cast<const char*>(row.Data.data()) + slot.Offset, qsizetype(slot.Length));
+            EXPECT_EQ(whole, raw) << "row " << rows << " column " << i;
+            next = slot.Offset + slot.Length;
+        }
+        EXPECT_EQ(next, row.Data.size());
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_THROW(reader->GetRowBytes(), Core::InvalidOperationException) << "past the last row";
+}
+
 TEST_F(Reader, ErrorsAfterRowsFailAtTheEndOfTheSetWithEveryError)
 {
     server.On("fails", Response()

@@ -2,6 +2,7 @@
 
 #include "platform/sqlclient/codec/TokenInput.h"
 #include "platform/sqlclient/codec/token/TokenColMetaData.h"
+#include "platform/sqlclient/SqlRowBytes.h"
 
 #include <cstdint>
 #include <span>
@@ -12,11 +13,7 @@ namespace Tessary::Platform::SqlClient::Codec {
 // The values of the current row: one byte buffer reused from row to row and a slot per column,
 // so decoding a row allocates nothing once the buffer has grown.
 struct RowBuffer {
-    struct Slot {
-        std::uint32_t Offset = 0;
-        std::uint32_t Length = 0;
-        bool Null = true;
-    };
+    using Slot = SqlValueSlot;
     std::vector<std::uint8_t> Data;
     std::vector<Slot> Slots;
 
