@@ -41,8 +41,7 @@ QString NormaliseKey(const QString& key) { return key.simplified(); }
 
 [[noreturn]] void Malformed(qsizetype position)
 {
-    throw ArgumentException(QStringLiteral("Format of the initialization string does not conform to "
-                                           "specification starting at index %1.").arg(position),
+    throw ArgumentException(QStringLiteral("The connection string is not well formed at index %1.").arg(position),
                             QStringLiteral("connectionString"));
 }
 
