@@ -36,6 +36,25 @@ void OneWay(Binder& binder, Widget* widget, Mvvm::ViewModelBase& model, std::str
     });
 }
 
+// Enables the control while the command can execute and executes it when the control fires.
+template <class Control, class Signal>
+void RunOn(Binder& binder, Control* control, Signal fired, Mvvm::Command* command, std::function<QVariant()> parameter)
+{
+    QPointer<Control> target(control);
+    QPointer<Mvvm::Command> source(command);
+    auto value = [parameter = std::move(parameter)] { return parameter ? parameter() : QVariant(); };
+    auto refresh = [target, source, value] {
+        if (target && source)
+            target->setEnabled(source->CanExecute(value()));
+    };
+    refresh();
+    QObject::connect(command, &Mvvm::Command::CanExecuteChanged, &binder, refresh);
+    QObject::connect(control, fired, &binder, [source, value] {
+        if (source)
+            source->Execute(value());
+    });
+}
+
 } // namespace
 
 Binder::Binder(QWidget* view) : QObject(view) {}
@@ -166,36 +185,12 @@ void Binder::TwoWay(QComboBox* combo, Mvvm::ViewModelBase& model, std::string_vi
 
 void Binder::Run(QAbstractButton* button, Mvvm::Command* command, std::function<QVariant()> parameter)
 {
-    QPointer<QAbstractButton> target(button);
-    QPointer<Mvvm::Command> source(command);
-    auto value = [parameter] { return parameter ? parameter() : QVariant(); };
-    auto refresh = [target, source, value] {
-        if (target && source)
-            target->setEnabled(source->CanExecute(value()));
-    };
-    refresh();
-    connect(command, &Mvvm::Command::CanExecuteChanged, this, refresh);
-    connect(button, &QAbstractButton::clicked, this, [source, value] {
-        if (source)
-            source->Execute(value());
-    });
+    RunOn(*this, button, &QAbstractButton::clicked, command, std::move(parameter));
 }
 
 void Binder::Run(QAction* action, Mvvm::Command* command, std::function<QVariant()> parameter)
 {
-    QPointer<QAction> target(action);
-    QPointer<Mvvm::Command> source(command);
-    auto value = [parameter] { return parameter ? parameter() : QVariant(); };
-    auto refresh = [target, source, value] {
-        if (target && source)
-            target->setEnabled(source->CanExecute(value()));
-    };
-    refresh();
-    connect(command, &Mvvm::Command::CanExecuteChanged, this, refresh);
-    connect(action, &QAction::triggered, this, [source, value] {
-        if (source)
-            source->Execute(value());
-    });
+    RunOn(*this, action, &QAction::triggered, command, std::move(parameter));
 }
 
 } // namespace Tessary::Platform::Ui
