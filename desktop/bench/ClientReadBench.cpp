@@ -6,6 +6,7 @@
 #include "platform/sqlclient/SqlCommand.h"
 #include "platform/sqlclient/SqlConnection.h"
 #include "platform/sqlclient/SqlDataReader.h"
+#include "bench/BenchSupport.h"
 #include "support/tds/TdsTestServer.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace Tessary::Tests::Tds;
+using namespace Tessary::Bench;
 namespace Client = Tessary::Platform::SqlClient;
 
 const QString Select = QStringLiteral("SELECT Id, Name, Amount, At, Data, Maybe FROM dbo.T ORDER BY Id");
@@ -66,15 +68,6 @@ void Serve(TdsTestServer& server, std::uint64_t rows)
     }));
     server.On(QStringLiteral("SET FMTONLY ON ") + Select + QStringLiteral(" SET FMTONLY OFF"),
               Response().Columns(Columns()).Done(0));
-}
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 struct ClientRun {
@@ -119,28 +112,6 @@ ClientRun TimeClient(const TdsTestServer& server, bool allColumns)
     return run;
 }
 
-double TimeFreeBcp(const TdsTestServer& server)
-{
-    QTemporaryDir dir;
-    QFile conf(dir.filePath(QStringLiteral("freetds.conf")));
-    conf.open(QIODevice::WriteOnly);
-    conf.write(QStringLiteral("[bench]\n  host = 127.0.0.1\n  port = %1\n  tds version = 7.4\n  encryption = require\n")
-                   .arg(server.Port()).toUtf8());
-    conf.close();
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FREETDSCONF"), conf.fileName());
-    env.remove(QStringLiteral("TDSVER"));
-    p.setProcessEnvironment(env);
-    const auto start = std::chrono::steady_clock::now();
-    p.start(QStringLiteral("freebcp"), {Select, QStringLiteral("queryout"), QStringLiteral("/dev/null"), QStringLiteral("-c"),
-                                        QStringLiteral("-S"), QStringLiteral("bench"), QStringLiteral("-U"),
-                                        server.Options().userName, QStringLiteral("-P"), server.Options().password});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        std::fprintf(stderr, "freebcp failed: %s\n", (p.readAllStandardOutput() + p.readAllStandardError()).constData());
-    return Seconds(std::chrono::steady_clock::now() - start);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,7 +125,7 @@ int main(int argc, char** argv)
 
     const ClientRun fixed = TimeClient(server, false);
     const ClientRun all = TimeClient(server, true);
-    const double bcp = TimeFreeBcp(server);
+    const double bcp = TimeFreeBcp(server, Select);
     const double ours = double(all.Rows) / all.Seconds;
     const double theirs = double(rows) / bcp;
     std::printf("Client read benchmark, %llu rows (int, nvarchar(50), decimal(18,2), datetime2, varbinary(16), int NULL)\n",

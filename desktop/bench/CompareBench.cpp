@@ -12,6 +12,7 @@
 #include "platform/sqlclient/SqlConnection.h"
 #include "platform/sqlclient/SqlCredential.h"
 #include "platform/sqlclient/SqlDataReader.h"
+#include "bench/BenchSupport.h"
 #include "support/tds/TdsTestServer.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 
 using namespace Tessary::Rowsmith;
 using namespace Tessary::Tests::Tds;
+using namespace Tessary::Bench;
 namespace Client = Tessary::Platform::SqlClient;
 namespace Schema = Tessary::Sql::Schema;
 
@@ -113,16 +115,6 @@ TablePair Pair()
     return TableMatcher::Pair(table, table, std::nullopt).Pair.value();
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// CPU seconds of the calling thread: unlike wall time, free of what the shared machine runs meanwhile.
-double ThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 struct Timing {
     double wall = 1e300;
     double cpu = 1e300;
@@ -156,11 +148,11 @@ double TimeCompare(TdsTestServer& source, TdsTestServer& target, std::uint64_t n
     SqlRowConnection t(Open(target));
     const TablePair pair = Pair();
     ResetPeak();
-    const double cpuStart = ThreadCpu();
+    const double cpuStart = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const TableComparison result = RowComparer::CompareTableAsync(pair, s, t, std::nullopt, 100, nullptr, {});
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    cpu = ThreadCpu() - cpuStart;
+    cpu = ThreadCpuSeconds() - cpuStart;
     peakKb = PeakKb();
     if (result.Error || result.Same + result.Different + result.OnlyInSource != qint64(n) || result.OnlyInTarget != 0)
         std::fprintf(stderr, "unexpected result: %s, same %lld, different %lld, only in source %lld\n",
@@ -174,7 +166,7 @@ double TimeRead(TdsTestServer& source, TdsTestServer& target, double& cpu)
 {
     auto s = Open(source);
     auto t = Open(target);
-    const double cpuStart = ThreadCpu();
+    const double cpuStart = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     Client::SqlCommand sc(Select, s.get()), tc(Select, t.get());
     sc.SetCommandTimeout(0);
@@ -189,31 +181,8 @@ double TimeRead(TdsTestServer& source, TdsTestServer& target, double& cpu)
             moreTarget = tr->Read();
     }
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    cpu = ThreadCpu() - cpuStart;
+    cpu = ThreadCpuSeconds() - cpuStart;
     return seconds;
-}
-
-double TimeFreeBcp(const TdsTestServer& server)
-{
-    QTemporaryDir dir;
-    QFile conf(dir.filePath(QStringLiteral("freetds.conf")));
-    conf.open(QIODevice::WriteOnly);
-    conf.write(QStringLiteral("[bench]\n  host = 127.0.0.1\n  port = %1\n  tds version = 7.4\n  encryption = require\n")
-                   .arg(server.Port())
-                   .toUtf8());
-    conf.close();
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FREETDSCONF"), conf.fileName());
-    env.remove(QStringLiteral("TDSVER"));
-    p.setProcessEnvironment(env);
-    const auto start = std::chrono::steady_clock::now();
-    p.start(QStringLiteral("freebcp"), {Select, QStringLiteral("queryout"), QStringLiteral("/dev/null"), QStringLiteral("-c"),
-                                        QStringLiteral("-S"), QStringLiteral("bench"), QStringLiteral("-U"), server.Options().userName,
-                                        QStringLiteral("-P"), server.Options().password});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        std::fprintf(stderr, "freebcp failed: %s\n", (p.readAllStandardOutput() + p.readAllStandardError()).constData());
-    return Seconds(std::chrono::steady_clock::now() - start);
 }
 
 } // namespace
@@ -247,7 +216,7 @@ int main(int argc, char** argv)
             const double compareWall = TimeCompare(source, target, n, runPeak, cpu);
             compare.Keep(compareWall, cpu);
             peak = std::max(peak, runPeak);
-            bcp = std::min(bcp, TimeFreeBcp(source) + TimeFreeBcp(target));
+            bcp = std::min(bcp, TimeFreeBcp(source, Select) + TimeFreeBcp(target, Select));
         }
         peaks.push_back(peak);
         std::printf("%llu rows per side\n", (unsigned long long)n);
