@@ -5,13 +5,18 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
+#include <algorithm>
 
 namespace Tessary::Platform::Ui::Dialogs {
 namespace {
 
 class HeightFitter : public QObject {
 public:
-    HeightFitter(QWidget* window, int width) : QObject(window), m_window(window), m_width(width) { Fit(); }
+    HeightFitter(QWidget* window, int width, int maximum)
+        : QObject(window), m_window(window), m_width(width), m_maximum(maximum)
+    {
+        Fit();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -28,12 +33,14 @@ private:
         int height = m_window->sizeHint().height();
         if (layout && layout->hasHeightForWidth())
             height = layout->totalHeightForWidth(m_width);
+        height = std::min(height, m_maximum);
         if (height > 0 && height != m_window->height())
             m_window->setFixedHeight(height);
     }
 
     QWidget* m_window;
     int m_width;
+    int m_maximum;
 };
 
 } // namespace
@@ -47,10 +54,10 @@ QCoro::Task<int> ShowModalAsync(QDialog* dialog)
     co_return co_await result.Task();
 }
 
-void FitHeightToContent(QWidget* window, int width)
+void FitHeightToContent(QWidget* window, int width, int maximumHeight)
 {
     window->setFixedWidth(width);
-    auto* fitter = new HeightFitter(window, width);
+    auto* fitter = new HeightFitter(window, width, maximumHeight);
     window->installEventFilter(fitter);
 }
 

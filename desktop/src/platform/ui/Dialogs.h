@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QWidget>
 
 class QDialog;
-class QWidget;
 
 namespace Tessary::Platform::Ui::Dialogs {
 
@@ -12,7 +12,8 @@ namespace Tessary::Platform::Ui::Dialogs {
 QCoro::Task<int> ShowModalAsync(QDialog* dialog);
 
 // Fixes the window's width and keeps its height fitted to its content (wrapping texts included),
-// so the window cannot be resized and grows or shrinks as its content changes.
-void FitHeightToContent(QWidget* window, int width);
+// never above maximumHeight, so the window cannot be resized and grows or shrinks as its content
+// changes; content taller than the maximum is squeezed by its layout.
+void FitHeightToContent(QWidget* window, int width, int maximumHeight = QWIDGETSIZE_MAX);
 
 } // namespace Tessary::Platform::Ui::Dialogs

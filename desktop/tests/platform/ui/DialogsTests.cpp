@@ -58,3 +58,22 @@ TEST(Dialogs, FittedHeightFollowsWrappedContentAtAFixedWidth)
     EXPECT_EQ(dialog.width(), 300);
     EXPECT_EQ(dialog.minimumHeight(), dialog.maximumHeight()) << "not resizable";
 }
+
+TEST(Dialogs, FittedHeightStopsAtItsMaximumAndFollowsContentBelowIt)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(QStringLiteral("short"), &dialog);
+    text->setWordWrap(true);
+    text->setMinimumHeight(0);
+    layout->addWidget(text);
+    Ui::Dialogs::FitHeightToContent(&dialog, 300, 200);
+    dialog.show();
+    EXPECT_TRUE(PumpUntil([&] { return dialog.width() == 300; }));
+    const int shortHeight = dialog.height();
+    EXPECT_LT(shortHeight, 200);
+    text->setText(QString("a long line of words ").repeated(60));
+    EXPECT_TRUE(PumpUntil([&] { return dialog.height() == 200; }));
+    text->setText(QStringLiteral("short"));
+    EXPECT_TRUE(PumpUntil([&] { return dialog.height() == shortHeight; })) << "shrinks back under the maximum";
+}
