@@ -1,0 +1,60 @@
+#pragma once
+
+#include "assistant/AssistantModel.h"
+#include "assistant/AssistantReply.h"
+#include "assistant/AssistantRequest.h"
+#include "assistant/AssistantSecrets.h"
+#include "assistant/AssistantSettingsStore.h"
+#include "assistant/IAssistantProvider.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace Tessary::Assistant {
+
+// The one door to the language-model providers. Holds no state between calls; every operation runs
+// on the caller's (UI) thread.
+class AssistantService {
+public:
+    // A fixed provider, when given, serves every question and listing whatever the settings name.
+    AssistantService(AssistantSettingsStore settings, AssistantSecrets secrets,
+                     std::shared_ptr<IAssistantProvider> fixedProvider = nullptr);
+
+    const AssistantSettingsStore& Settings() const noexcept { return m_settings; }
+    const AssistantSecrets& Secrets() const noexcept { return m_secrets; }
+
+    // One question; onText (or none) receives the answer piece by piece.
+    QCoro::Task<AssistantReply> AskAsync(AssistantRequest request, AssistantTextCallback onText,
+                                         Platform::Core::CancellationToken cancellation) const;
+
+    // The models of a provider at an endpoint (none: the public one), with the given key or, when it
+    // is blank, the saved one.
+    QCoro::Task<QList<AssistantModel>> ModelsAsync(AssistantProvider provider, std::optional<QString> endpoint,
+                                                   std::optional<QString> key,
+                                                   Platform::Core::CancellationToken cancellation) const;
+
+    // Asks the saved provider "Reply with the single word OK.".
+    QCoro::Task<AssistantReply> TestAsync(Platform::Core::CancellationToken cancellation) const;
+
+    // The saved settings after Checked, or the AssistantException that says what is missing.
+    AssistantSettings Ready() const;
+
+    // A new client for the provider.
+    static std::shared_ptr<IAssistantProvider> ProviderFor(AssistantProvider provider);
+
+    // The messages sent for one request: the trimmed, scrubbed history and the context block.
+    static QList<AssistantMessage> Messages(const AssistantRequest& request);
+
+    // The fixed system prompt, CRLF line ends.
+    static const QString& SystemPrompt();
+
+private:
+    AssistantSettingsStore m_settings;
+    AssistantSecrets m_secrets;
+    std::shared_ptr<IAssistantProvider> m_fixed;
+};
+
+} // namespace Tessary::Assistant
