@@ -6,10 +6,13 @@
 #include <QObject>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -51,6 +54,17 @@ public:
     // The combo box's selected index; -1 selects nothing.
     void TwoWay(QComboBox* combo, Mvvm::ViewModelBase& model, std::string_view name, std::function<int()> get,
                 std::function<void(int)> set);
+
+    // A three-state box: none shows the mixed state. A click never makes it mixed: from mixed
+    // or off it sets true, from on false; the box then shows what the model holds.
+    void TriState(QCheckBox* box, Mvvm::ViewModelBase& model, std::string_view name,
+                  std::function<std::optional<bool>()> get, std::function<void(bool)> set);
+    // The item view's selected row (-1: none), both ways. Bind once the view has its rows and
+    // before anything else connects to its selection model (the view is given its rows again).
+    // A reset, removal, move or re-layout of the rows never writes back: the view selects the
+    // model's row again once the rows have settled.
+    void Selection(QAbstractItemView* view, Mvvm::ViewModelBase& model, std::string_view name,
+                   std::function<int()> get, std::function<void(int)> set);
 
     // Enabled follows CanExecute; a click or trigger executes with the parameter of that moment.
     void Run(QAbstractButton* button, Mvvm::Command* command, std::function<QVariant()> parameter = {});

@@ -21,18 +21,25 @@ PasswordBox::PasswordBox(QWidget* parent) : QWidget(parent), m_edit(new QLineEdi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     m_edit->setEchoMode(QLineEdit::Password);
-    m_edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    // U+2022, the bullet.
+    m_edit->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
     m_reveal->setObjectName(QStringLiteral("revealPasswordButton"));
-    m_reveal->setCheckable(true);
     m_reveal->setIcon(PathIcon::Icon(EyeIcon));
-    m_reveal->setToolTip(tr("Show the password"));
-    m_reveal->setAccessibleName(tr("Show the password"));
+    m_reveal->setToolTip(tr("Hold to show the password"));
+    m_reveal->setAccessibleName(tr("Hold to show the password"));
     m_reveal->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_edit, 1);
     layout->addWidget(m_reveal);
     setFocusProxy(m_edit);
-    connect(m_reveal, &QToolButton::toggled, this,
-            [this](bool on) { m_edit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    // Shown only while held, so a password is never left on screen; dragging off the button
+    // releases it too.
+    connect(m_reveal, &QToolButton::pressed, this, [this] { m_edit->setEchoMode(QLineEdit::Normal); });
+    connect(m_reveal, &QToolButton::released, this, [this] { m_edit->setEchoMode(QLineEdit::Password); });
+}
+
+void PasswordBox::SetPlaceholderText(const QString& text)
+{
+    m_edit->setPlaceholderText(text);
 }
 
 bool PasswordBox::IsRevealed() const

@@ -7,8 +7,8 @@ class QToolButton;
 
 namespace Tessary::Platform::Ui {
 
-// A text box that masks what is typed with "*", with a toggle button "revealPasswordButton" at
-// its end that shows the text while it is checked. Bind to LineEdit().
+// A text box that masks what is typed with "•", with a button "revealPasswordButton" at its
+// end that shows the text only while it is held down. Bind to LineEdit().
 class PasswordBox : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +16,7 @@ public:
 
     QLineEdit* LineEdit() const { return m_edit; }
     QToolButton* RevealButton() const { return m_reveal; }
+    void SetPlaceholderText(const QString& text);
     bool IsRevealed() const;
 
 private:

@@ -9,7 +9,12 @@ QString ToolTip(const QString& text)
 {
     if (text.isEmpty() || !Qt::mightBeRichText(text))
         return text;
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    // Escaped and laid out pre-wrap: markup shows literally, runs of spaces and tabs (aligned
+    // columns, SQL text) stay, and long lines still wrap.
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + escaped + QStringLiteral("</p>");
 }
 
 void SetToolTip(QWidget* widget, const QString& text)

@@ -9,7 +9,7 @@ class QWidget;
 namespace Tessary::Platform::Ui::PlainText {
 
 // A tool tip that shows text literally: as it is when Qt would not take it for markup,
-// otherwise escaped into markup that shows it unchanged, line breaks kept.
+// otherwise escaped into markup that shows it unchanged: line breaks and runs of spaces kept.
 QString ToolTip(const QString& text);
 void SetToolTip(QWidget* widget, const QString& text);
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Binder.h"
 
+#include "platform/mvvm/ListModelAdapter.h"
+#include "platform/mvvm/ObservableList.h"
 #include "platform/mvvm/RelayCommand.h"
 #include "platform/ui/ElidingLabel.h"
 #include "platform/ui/StyleClass.h"
@@ -8,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -124,4 +127,145 @@ TEST(Binder, VisibleClassAndElidedTextFollowAndAGoneModelLeavesTheViewAlone)
     model.reset();
     label->hide();
     EXPECT_FALSE(label->isVisible());
+}
+
+namespace {
+
+// Selects an item, not a row: its row is looked up in the list on every read, as the view models do.
+class Picker : public Mvvm::ViewModelBase {
+public:
+    explicit Picker(const Mvvm::ObservableList<QString>& list) : m_list(list) {}
+    int Row() const { return m_list.IndexOf(m_selected); }
+    void SetRow(int row)
+    {
+        ++sets;
+        SetProperty(m_selected, row < 0 ? QString() : m_list[row], "Selected");
+    }
+    void Select(QString item) { SetProperty(m_selected, std::move(item), "Selected"); }
+    QString Selected() const { return m_selected; }
+    int sets = 0;
+
+private:
+    const Mvvm::ObservableList<QString>& m_list;
+    QString m_selected;
+};
+
+struct SelectionFixture {
+    SelectionFixture()
+        : rows(list, [this](int row, int role) { return role == Qt::DisplayRole ? QVariant(list[row]) : QVariant(); }),
+          picker(list)
+    {
+        list.ReplaceAll({"a", "b", "c", "d"});
+        view.setSelectionMode(QAbstractItemView::SingleSelection);
+        view.setModel(&rows);
+        picker.Select("b");
+        binder.Selection(&view, picker, "Selected", [this] { return picker.Row(); },
+                         [this](int row) { picker.SetRow(row); });
+        view.resize(200, 200);
+        view.show();
+    }
+
+    int ViewRow() const
+    {
+        const QModelIndexList selected = view.selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? -1 : selected.first().row();
+    }
+
+    void Click(int row)
+    {
+        const QRect at = view.visualRect(rows.index(row));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at.center());
+    }
+
+    Mvvm::ObservableList<QString> list;
+    Mvvm::ListModelAdapter rows;
+    Picker picker;
+    QListView view;
+    Ui::Binder binder{&view};
+};
+
+} // namespace
+
+TEST(Binder, SelectionFollowsTheModelAndTheUsersClicks)
+{
+    SelectionFixture f;
+    EXPECT_EQ(f.ViewRow(), 1);
+    f.Click(2);
+    EXPECT_EQ(f.picker.Selected(), "c");
+    EXPECT_EQ(f.picker.sets, 1);
+    f.picker.Select("d");
+    EXPECT_EQ(f.ViewRow(), 3);
+    EXPECT_EQ(f.picker.sets, 1) << "a selection the model made is not written back";
+    f.picker.Select(QString());
+    EXPECT_EQ(f.ViewRow(), -1);
+    f.Click(0);
+    EXPECT_EQ(f.picker.Selected(), "a");
+}
+
+TEST(Binder, SelectionIsNeverWrittenBackWhileTheRowsChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Mvvm::ObservableList<QString>&)> change;
+        int row; // where the selected item "b" is shown afterwards
+    };
+    const Case cases[] = {
+        {"a row before it removed", [](auto& l) { l.RemoveAt(0); }, 0},
+        {"the selected row removed", [](auto& l) { l.RemoveAt(1); }, -1},
+        {"the last row but it removed", [](auto& l) { l.ReplaceAll({"a", "b"}); l.RemoveAt(1); }, -1},
+        {"a reset that moves it", [](auto& l) { l.ReplaceAll({"x", "y", "b"}); }, 2},
+        {"a reset without it", [](auto& l) { l.ReplaceAll({"x"}); }, -1},
+        {"a row inserted before it", [](auto& l) { l.Insert(0, "z"); }, 2},
+        {"cleared", [](auto& l) { l.Clear(); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionFixture f;
+        c.change(f.list);
+        EXPECT_EQ(f.picker.sets, 0);
+        EXPECT_EQ(f.picker.Selected(), "b");
+        EXPECT_EQ(f.ViewRow(), c.row);
+    }
+}
+
+TEST(Binder, TriStateClicksGoFromMixedToOnToOffToOn)
+{
+    class AllTicked : public Mvvm::ViewModelBase {
+    public:
+        std::optional<bool> Value() const { return m_value; }
+        void Set(std::optional<bool> v) { SetProperty(m_value, v, "AllTicked"); }
+        bool frozen = false; // nothing to tick: the model keeps its value
+        QList<bool> written;
+
+    private:
+        std::optional<bool> m_value;
+    };
+    AllTicked model;
+    QWidget view;
+    auto* box = new QCheckBox(&view);
+    Ui::Binder binder(&view);
+    binder.TriState(box, model, "AllTicked", [&] { return model.Value(); }, [&](bool v) {
+        model.written << v;
+        if (!model.frozen)
+            model.Set(v);
+    });
+    view.show();
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    box->click();
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    box->click();
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    box->click();
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_EQ(model.written, (QList<bool>{true, false, true}));
+    model.Set(std::nullopt);
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    model.Set(false);
+    model.frozen = true;
+    box->click();
+    EXPECT_EQ(model.written.last(), true);
+    EXPECT_EQ(box->checkState(), Qt::Unchecked) << "the box shows what the model holds, not its own cycle";
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(model.written.size(), 5) << "the keyboard goes the same way";
 }

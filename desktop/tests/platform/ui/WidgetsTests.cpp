@@ -11,25 +11,30 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace Tessary::Platform;
 
-TEST(PasswordBox, MasksWithAsterisksUntilTheRevealButtonIsChecked)
+TEST(PasswordBox, MasksWithBulletsAndRevealsOnlyWhileTheButtonIsHeld)
 {
     Ui::PasswordBox box;
+    box.SetPlaceholderText("Password");
     box.show();
     auto* reveal = box.findChild<QToolButton*>("revealPasswordButton");
     ASSERT_NE(reveal, nullptr);
+    EXPECT_EQ(box.LineEdit()->placeholderText(), "Password");
     QTest::keyClicks(box.LineEdit(), "s3cret");
     EXPECT_EQ(box.LineEdit()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(box.LineEdit()->displayText(), "******");
-    QTest::mouseClick(reveal, Qt::LeftButton);
+    EXPECT_EQ(box.LineEdit()->displayText(), QString(6, QChar(0x2022)));
+    QTest::mousePress(reveal, Qt::LeftButton);
     EXPECT_TRUE(box.IsRevealed());
     EXPECT_EQ(box.LineEdit()->displayText(), "s3cret");
-    QTest::mouseClick(reveal, Qt::LeftButton);
+    QTest::mouseRelease(reveal, Qt::LeftButton);
     EXPECT_FALSE(box.IsRevealed());
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    EXPECT_FALSE(box.IsRevealed()) << "a click does not leave it shown";
 }
 
 TEST(ElidingLabel, CutsWithAnEllipsisWhenNarrowAndKeepsTheWholeText)
@@ -44,11 +49,23 @@ TEST(ElidingLabel, CutsWithAnEllipsisWhenNarrowAndKeepsTheWholeText)
     EXPECT_EQ(label.ShownText(), path);
 }
 
-TEST(PlainText, ToolTipsShowMarkupLiterally)
+TEST(PlainText, ToolTipsShowMarkupLiterallyWithTheirSpacesAndLineBreaks)
 {
     EXPECT_EQ(Ui::PlainText::ToolTip("C:\\plain"), "C:\\plain");
     const QString tip = Ui::PlainText::ToolTip("<b>x</b> & y");
     EXPECT_TRUE(tip.contains("&lt;b&gt;x&lt;/b&gt; &amp; y")) << tip.toStdString();
+    // What the tool tip's document shows must be the text itself, character for character.
+    for (const QString& text : {QStringLiteral("<b>x</b>   y"), QStringLiteral("  <i>lead</i> and trail  "),
+                               QStringLiteral("<p>one\ntwo    three</p>"), QStringLiteral("<td>a\tb</td>"),
+                               QStringLiteral("plain   spaced")}) {
+        QTextDocument shown;
+        const QString tipText = Ui::PlainText::ToolTip(text);
+        if (Qt::mightBeRichText(tipText))
+            shown.setHtml(tipText);
+        else
+            shown.setPlainText(tipText);
+        EXPECT_EQ(shown.toPlainText(), text) << tipText.toStdString();
+    }
 }
 
 TEST(ContentHost, ReplacingTheContentDeletesTheOldView)
