@@ -3,6 +3,7 @@
 #include "shell/Views/StatusHub.h"
 #include "shell/Views/StatusNote.h"
 
+#include "platform/ui/Binder.h"
 #include "platform/ui/ElidingLabel.h"
 
 #include <QLabel>
@@ -134,4 +135,30 @@ TEST(StatusNote, ANoteBuiltBeforeItsViewJoinsAWindowReportsToThatWindow)
     EXPECT_FALSE(note->isVisible()) << "the window has a bar";
     note->SetText("");
     EXPECT_EQ(bar->MessageText()->Text(), "");
+}
+
+TEST(StatusNote, ABoundNoteReportsEveryChangeOfItsPropertyToTheBar)
+{
+    class Saved : public Tessary::Platform::Mvvm::ViewModelBase {
+    public:
+        QString Message() const { return m_message; }
+        void SetMessage(QString v) { SetProperty(m_message, std::move(v), "Message"); }
+
+    private:
+        QString m_message;
+    };
+    Saved model;
+    model.SetMessage("Loaded.");
+    Window w;
+    auto* bar = w.Add<StatusBar>();
+    auto* note = w.Add<StatusNote>();
+    Tessary::Platform::Ui::Binder binder(&w.top);
+    note->Bind(binder, model, "Message", [&] { return model.Message(); });
+    w.top.show();
+    EXPECT_EQ(bar->MessageText()->Text(), "Loaded.");
+    model.SetMessage("Saved.");
+    EXPECT_EQ(StatusHub::Of(&w.top)->Message(), "Saved.");
+    EXPECT_EQ(bar->MessageText()->Text(), "Saved.");
+    model.SetMessage("");
+    EXPECT_EQ(StatusHub::Of(&w.top)->Message(), std::nullopt);
 }

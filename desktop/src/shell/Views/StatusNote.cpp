@@ -2,6 +2,8 @@
 
 #include "shell/Views/StatusHub.h"
 
+#include "platform/ui/Binder.h"
+
 #include <QEvent>
 
 namespace Tessary::Desktop::Views {
@@ -29,6 +31,16 @@ void StatusNote::SetText(const QString& text)
     if (m_hub && m_hub == before)
         m_hub->Say(this, text);
     Place();
+}
+
+void StatusNote::Bind(Platform::Ui::Binder& binder, Platform::Mvvm::ViewModelBase& model, std::string_view name,
+                      std::function<QString()> text)
+{
+    QPointer<StatusNote> note(this);
+    binder.Watch(model, name, [note, text = std::move(text)] {
+        if (note)
+            note->SetText(text());
+    });
 }
 
 void StatusNote::Place()

@@ -2,6 +2,15 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <functional>
+#include <string_view>
+
+namespace Tessary::Platform::Mvvm {
+class ViewModelBase;
+}
+namespace Tessary::Platform::Ui {
+class Binder;
+}
 
 namespace Tessary::Desktop::Views {
 
@@ -17,6 +26,10 @@ public:
     ~StatusNote() override;
 
     void SetText(const QString& text);
+    // Binds the text to a view-model property through SetText, so the hub hears every change
+    // (a label binding would set the text behind the hub's back).
+    void Bind(Platform::Ui::Binder& binder, Platform::Mvvm::ViewModelBase& model, std::string_view name,
+              std::function<QString()> text);
     // Decides its own visibility.
     void Place();
     StatusHub* Hub() const { return m_hub; }
