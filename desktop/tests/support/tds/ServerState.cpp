@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace Tessary::Tests::Tds {
 
@@ -26,9 +27,16 @@ ServerState::ServerState(ServerOptions o) : options(std::move(o))
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listenFd, 64) != 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1");
+    address.sin_port = htons(options.port);
+    if (options.port != 0) {
+        // A fixed port is taken again at once after a restart, not after TIME_WAIT.
+        const int on = 1;
+        ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listenFd, 64) != 0) {
+        ::close(m_listenFd);
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options.port));
+    }
     socklen_t length = sizeof address;
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin_port);

@@ -95,11 +95,13 @@ struct ServerOptions {
     // Integrated sign-in: a fresh acceptor per login (MakeKerberosAcceptor with a KerberosRealm's keytab,
     // or a scripted one); none refuses integrated logins.
     std::function<std::unique_ptr<SspiAcceptor>()> sspi;
+    // The 127.0.0.1 port to listen on; 0 takes an ephemeral one.
+    std::uint16_t port = 0;
     // ENVCHANGE 20 after LOGINACK sends the client to this host and port.
     std::optional<std::pair<QString, std::uint16_t>> routeTo;
 };
 
-// A TDS 7.4 server on 127.0.0.1 (ephemeral port) run on background threads, one per connection.
+// A TDS 7.4 server on 127.0.0.1 (an ephemeral port unless one is given) run on background threads, one per connection.
 // Handlers answer requests; the latest registration that matches wins. Handlers run on the server's
 // connection threads, several at once when several connections are open. A batch nothing answers
 // gets error 50000 unless it is only SET statements (then a plain DONE).
