@@ -8,7 +8,8 @@
 
 namespace Tessary::Rowsmith {
 
-// Table full name to row filter (a T-SQL condition); looked up ignoring case, first entry wins.
+// Table full name to row filter (a T-SQL condition); looked up ignoring case, the exact spelling
+// first, else the first entry.
 using RowFilters = Platform::Core::OrderedMap<QString, QString>;
 
 struct CompareOptions {

@@ -19,8 +19,8 @@ struct DataMatch {
     Sql::Schema::DatabaseSchema TargetSchema{};
     TableMatch Tables{};
 
-    // The pairs named (ignoring case), in the order given, each once; every pair when none are
-    // named. ArgumentException for a name that is not among the pairs.
+    // The pairs named (ignoring case, the exact spelling first), in the order given, each once;
+    // every pair when none are named. ArgumentException for a name that is not among the pairs.
     QList<TablePair> Select(const std::optional<QStringList>& names) const;
 
     friend bool operator==(const DataMatch&, const DataMatch&) = default;

@@ -1,13 +1,13 @@
 #include "engine/RowComparer.h"
 
 #include "engine/DataValues.h"
+#include "engine/NameLookup.h"
 #include "engine/RowCounts.h"
 #include "engine/RowQuery.h"
 #include "engine/RowStream.h"
 #include "engine/RowsmithException.h"
 #include "engine/TableError.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/OrdinalText.h"
 #include "platform/sqlclient/SqlException.h"
 
 #include <cstring>
@@ -276,17 +276,17 @@ void RowComparer::MergeAsync(const TablePair& pair, RowConnection& source, RowCo
 
 std::optional<QString> RowComparer::FindWhere(const CompareOptions& options, const QString& table)
 {
-    for (const auto& [name, filter] : options.Where)
-        if (Platform::Core::OrdinalText::EqualsIgnoreCase(name, table))
-            return filter;
+    if (const QString* filter = NameLookup::FindValue(options.Where, table))
+        return *filter;
     return std::nullopt;
 }
 
 int RowComparer::IndexOf(const QList<ColumnPair>& columns, const ColumnPair& key)
 {
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
-        if (Platform::Core::OrdinalText::EqualsIgnoreCase(columns[i].Source.Name, key.Source.Name))
-            return i;
+    // Exact spelling first: with CODE and Code both compared, the key Code is Code's position.
+    if (const ColumnPair* c = NameLookup::Find(columns, key.Source.Name,
+                                                [](const ColumnPair& c) { return QStringView(c.Source.Name); }))
+        return static_cast<int>(c - columns.data());
     throw Platform::Core::ArgumentException(QStringLiteral("The key column ") + key.Name() + QStringLiteral(" is not compared."),
                                             QStringLiteral("Column"));
 }

@@ -63,9 +63,9 @@ QString TableName(const QString& path, const QString& name, const Map& seen, con
         throw RowsmithProjectException(path, QStringLiteral("every table under ") + Quoted(section) +
                                                  QStringLiteral(" needs its two-part name, such as dbo.Customer."));
     const QString trimmed = name.trimmed();
-    for (const auto& entry : seen)
-        if (Ordinal::EqualsIgnoreCase(entry.first, trimmed))
-            throw RowsmithProjectException(path, trimmed + QStringLiteral(" is under ") + Quoted(section) + QStringLiteral(" twice."));
+    // Exact spelling: names that differ only in case are two tables of a case-sensitive database.
+    if (seen.Contains(trimmed))
+        throw RowsmithProjectException(path, trimmed + QStringLiteral(" is under ") + Quoted(section) + QStringLiteral(" twice."));
     return trimmed;
 }
 

@@ -3,8 +3,6 @@
 #include "engine/CompareOptions.h"
 #include "engine/MatchOptions.h"
 #include "platform/core/Cancellation.h"
-#include "platform/core/OrdinalText.h"
-#include "platform/core/OrderedMap.h"
 #include "sql-access/SqlTarget.h"
 
 #include <QString>
@@ -12,14 +10,14 @@
 
 namespace Tessary::Rowsmith {
 
-// A project's per-table entries; table names are looked up ignoring case.
-using ProjectKeys = Platform::Core::OrderedMap<QString, QStringList, Platform::Core::OrdinalText::IgnoreCaseHash,
-                                               Platform::Core::OrdinalText::IgnoreCaseEqual>;
-using ProjectFilters = Platform::Core::OrderedMap<QString, QString, Platform::Core::OrdinalText::IgnoreCaseHash,
-                                                  Platform::Core::OrdinalText::IgnoreCaseEqual>;
+// A project's per-table entries, names as written. Look them up with NameLookup::FindValue
+// (ignoring case, the exact spelling first): dbo.Orders and dbo.ORDERS of a case-sensitive
+// database each keep their own entry.
+using ProjectKeys = KeyChoices;
+using ProjectFilters = RowFilters;
 
 // A comparison kept in a "*.rowsmith.json" file: both databases (never a password), the table
-// patterns, chosen keys and row filters. Keys and Where hold each table once, ignoring case.
+// patterns, chosen keys and row filters. Keys and Where hold each table once as spelled.
 struct RowsmithProject {
     QString Path{};
     Sql::SqlTarget Source{};

@@ -1,6 +1,7 @@
 #include "engine/TableMatcher.h"
 
 #include "engine/DataTypes.h"
+#include "engine/NameLookup.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/OrdinalText.h"
 #include "sql-access/NamePatterns.h"
@@ -19,17 +20,14 @@ using Sql::Schema::ColumnInfo;
 using Sql::Schema::TableInfo;
 using Sql::Schema::TableKind;
 
-template <class Item>
-using NameMap = std::unordered_map<QString, const Item*, Ordinal::IgnoreCaseHash, Ordinal::IgnoreCaseEqual>;
-
-// Names equal ignoring case: the first item stays, later ones are left out.
+// Names equal ignoring case all stay: the exact spelling wins a lookup, else the first of them.
 template <class Item, class NameOf>
-NameMap<Item> ByName(const QList<Item>& items, NameOf nameOf)
+NameLookup::Index<Item> ByName(const QList<Item>& items, NameOf nameOf)
 {
-    NameMap<Item> map;
+    NameLookup::Index<Item> index;
     for (const Item& item : items)
-        map.emplace(nameOf(item), &item);
-    return map;
+        index.Add(nameOf(item), &item);
+    return index;
 }
 
 QString TwoPartName(const TableInfo& table)
@@ -80,11 +78,10 @@ TableMatch TableMatcher::Match(const Sql::Schema::DatabaseSchema& source, const 
 {
     const auto keeps = Keeps(options);
 
-    std::unordered_map<QString, QStringList, Ordinal::IgnoreCaseHash, Ordinal::IgnoreCaseEqual> keys;
+    // In a case-sensitive database dbo.Orders and dbo.ORDERS are two tables, each with its own keys.
+    NameLookup::Index<QStringList> keys;
     for (const auto& [name, columns] : options.Keys)
-        if (!keys.emplace(name, columns).second)
-            throw Platform::Core::ArgumentException(
-                QStringLiteral("The key columns of ") + name + QStringLiteral(" are given twice."), QStringLiteral("options"));
+        keys.Add(name, &columns);
 
     QList<const TableInfo*> sourceTables, targetTables;
     for (const TableInfo& table : source.Tables)
@@ -95,10 +92,10 @@ TableMatch TableMatcher::Match(const Sql::Schema::DatabaseSchema& source, const 
             targetTables.append(&table);
     const auto clashes = Clashes(sourceTables + targetTables);
 
-    NameMap<TableInfo> targetByName;
+    NameLookup::Index<TableInfo> targetByName;
     for (const TableInfo* table : targetTables)
         if (!clashes.contains(table->FullName()))
-            targetByName.emplace(table->FullName(), table);
+            targetByName.Add(table->FullName(), table);
 
     std::stable_sort(sourceTables.begin(), sourceTables.end(), [](const TableInfo* a, const TableInfo* b) {
         return Ordinal::Compare(a->FullName(), b->FullName()) < 0;
@@ -118,12 +115,12 @@ TableMatch TableMatcher::Match(const Sql::Schema::DatabaseSchema& source, const 
             reportClash(*table, clash->second);
             continue;
         }
-        const auto found = targetByName.find(name);
-        if (found == targetByName.end()) {
+        const TableInfo* found = targetByName.Find(name);
+        if (!found) {
             match.Skipped.append({name, QStringLiteral("Only in the source database.")});
             continue;
         }
-        const TableInfo& other = *found->second;
+        const TableInfo& other = *found;
         claimed.insert(&other);
         auto reason = TableReason(*table);
         if (!reason)
@@ -133,8 +130,8 @@ TableMatch TableMatcher::Match(const Sql::Schema::DatabaseSchema& source, const 
             continue;
         }
         std::optional<QStringList> chosen;
-        if (const auto key = keys.find(name); key != keys.end())
-            chosen = key->second;
+        if (const QStringList* key = keys.Find(name))
+            chosen = *key;
         PairResult paired = Pair(*table, other, chosen);
         if (paired.Pair)
             match.Pairs.append(std::move(*paired.Pair));
@@ -156,16 +153,17 @@ TableMatcher::PairResult TableMatcher::Pair(const TableInfo& source, const Table
                                             const std::optional<QStringList>& chosen)
 {
     const auto targetColumns = ByName(target.Columns, [](const ColumnInfo& c) { return c.Name; });
-    const auto sourceColumns = ByName(source.Columns, [](const ColumnInfo& c) { return c.Name; });
     QList<ColumnPair> columns;
     QList<ColumnSkip> skipped;
+    std::unordered_set<const ColumnInfo*> claimed;
     for (const ColumnInfo& column : source.Columns) {
-        const auto found = targetColumns.find(column.Name);
-        if (found == targetColumns.end()) {
+        const ColumnInfo* found = targetColumns.Find(column.Name);
+        if (!found) {
             skipped.append({column.Name, QStringLiteral("Only in the source table.")});
             continue;
         }
-        const ColumnInfo& other = *found->second;
+        claimed.insert(found);
+        const ColumnInfo& other = *found;
         auto reason = ColumnReason(column);
         if (!reason)
             reason = ColumnReason(other);
@@ -176,8 +174,10 @@ TableMatcher::PairResult TableMatcher::Pair(const TableInfo& source, const Table
         else
             columns.append({column, other});
     }
+    // A target column that no source column took (CODE beside Code, which took Code) is the
+    // target's alone, whatever its letters.
     for (const ColumnInfo& column : target.Columns)
-        if (!sourceColumns.contains(column.Name))
+        if (!claimed.contains(&column))
             skipped.append({column.Name, QStringLiteral("Only in the target table.")});
 
     KeyResult key = ChooseKey(source, target, columns, chosen);
@@ -242,8 +242,9 @@ QStringList TableMatcher::Notes(const TableInfo& target, const QList<ColumnPair>
                      QStringLiteral(". Without the UNMASK permission these read as masked values, so differences may be hidden."));
     QStringList needed;
     for (const ColumnInfo& column : target.Columns) {
+        // Exact spelling: one table's column names are unique as spelled, not ignoring case.
         const bool compared = std::any_of(columns.begin(), columns.end(), [&](const ColumnPair& c) {
-            return Ordinal::EqualsIgnoreCase(c.Target.Name, column.Name);
+            return c.Target.Name == column.Name;
         });
         if (compared || column.Nullable || column.Default || column.IsIdentity || column.Computed || column.GeneratedAlways ||
             DataTypes::IsIn(DataTypes::RowVersionTypes, column.BaseType ? *column.BaseType : column.Type))
@@ -258,10 +259,7 @@ QStringList TableMatcher::Notes(const TableInfo& target, const QList<ColumnPair>
 
 const ColumnPair* TableMatcher::Find(const QList<ColumnPair>& columns, QStringView name)
 {
-    for (const ColumnPair& c : columns)
-        if (Ordinal::EqualsIgnoreCase(c.Source.Name, name))
-            return &c;
-    return nullptr;
+    return NameLookup::Find(columns, name, [](const ColumnPair& c) { return QStringView(c.Source.Name); });
 }
 
 } // namespace Tessary::Rowsmith

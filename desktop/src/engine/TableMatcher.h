@@ -16,8 +16,8 @@ class TableMatcher {
 public:
     TableMatcher() = delete;
 
-    // Everything that can not be compared becomes a skip with its reason. ArgumentException when
-    // options.Keys names one table twice in letters that differ only in case.
+    // Everything that can not be compared becomes a skip with its reason. Names are matched
+    // ignoring case, the exact spelling first (tables, columns, chosen keys).
     static TableMatch Match(const Sql::Schema::DatabaseSchema& source, const Sql::Schema::DatabaseSchema& target,
                             const MatchOptions& options);
     // The table-name filter of the options' include and exclude patterns.

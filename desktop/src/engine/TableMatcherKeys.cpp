@@ -1,6 +1,7 @@
 #include "engine/TableMatcher.h"
 
 #include "engine/DataTypes.h"
+#include "engine/NameLookup.h"
 
 namespace Tessary::Rowsmith {
 
@@ -32,11 +33,27 @@ QList<Candidate> Candidates(const TableInfo& table, const QString& suffix)
     return primary + constraints + others;
 }
 
-std::optional<QList<ColumnPair>> KeyOf(const IndexInfo& index, const QList<ColumnPair>& columns)
+// The compared column an index column of one side's table names. The catalog spells it as the
+// table does, so a column of that exact spelling that is not compared is never stood in for by
+// one that only differs in case (CODE's index is not Code's).
+const ColumnPair* IndexColumn(const TableInfo& table, bool target, const QList<ColumnPair>& columns, const QString& name)
+{
+    const auto sideName = [target](const ColumnPair& c) { return QStringView(target ? c.Target.Name : c.Source.Name); };
+    const ColumnPair* found = NameLookup::Find(columns, name, sideName);
+    if (!found || sideName(*found) == name)
+        return found;
+    for (const auto& column : table.Columns)
+        if (column.Name == name)
+            return nullptr;
+    return found;
+}
+
+std::optional<QList<ColumnPair>> KeyOf(const TableInfo& table, bool target, const IndexInfo& index,
+                                       const QList<ColumnPair>& columns)
 {
     QList<ColumnPair> key;
     for (const auto& indexColumn : index.KeyColumns()) {
-        const ColumnPair* c = TableMatcher::Find(columns, indexColumn.Name);
+        const ColumnPair* c = IndexColumn(table, target, columns, indexColumn.Name);
         if (!c || !DataTypes::CanBeKey(c->Type()) || !DataTypes::CanBeKey(c->TargetType()))
             return std::nullopt;
         key.append(*c);
@@ -56,7 +73,7 @@ TableMatcher::KeyResult TableMatcher::ChooseKey(const TableInfo& source, const T
     // The target's indexes are only looked at when none of the source's gives a key.
     for (const auto& [table, suffix] : {std::pair{&source, QString()}, std::pair{&target, QStringLiteral(" in the target")}}) {
         for (const Candidate& candidate : Candidates(*table, suffix))
-            if (auto key = KeyOf(*candidate.Index, columns))
+            if (auto key = KeyOf(*table, table == &target, *candidate.Index, columns))
                 return {std::move(key), candidate.Description, QString()};
     }
     return {std::nullopt, QString(),

@@ -1,3 +1,4 @@
+#include "engine/NameLookup.h"
 #include "engine/RowsmithProject.h"
 #include "engine/RowsmithProjectException.h"
 #include "platform/core/Exceptions.h"
@@ -41,13 +42,30 @@ TEST(RowsmithProjectTest, ReadsCommentsTrailingCommasAndNamesInAnyCase)
     EXPECT_EQ(project.Keys.At(0).second, QStringList({S("Id"), S("Line"), S("Id")}));
     EXPECT_EQ(project.Where.Value(S("dbo.Order")), S("Created >= '2024-01-01'"));
     // Table names are looked up ignoring case, as the pairing and the compare match them.
-    EXPECT_EQ(project.Where.Value(S("DBO.ORDER")), S("Created >= '2024-01-01'"));
-    ASSERT_TRUE(project.Keys.Find(S("DBO.order")));
+    ASSERT_TRUE(NameLookup::FindValue(project.Where, S("DBO.ORDER")));
+    EXPECT_EQ(*NameLookup::FindValue(project.Where, S("DBO.ORDER")), S("Created >= '2024-01-01'"));
+    ASSERT_TRUE(NameLookup::FindValue(project.Keys, S("DBO.order")));
     EXPECT_EQ(project.MatchOptions().Include, project.Include);
     ASSERT_EQ(project.MatchOptions().Keys.size(), 1u);
     EXPECT_EQ(project.MatchOptions().Keys.At(0), project.Keys.At(0));
     ASSERT_EQ(project.Filters().size(), 1u);
     EXPECT_EQ(project.Filters().At(0), project.Where.At(0));
+}
+
+TEST(RowsmithProjectTest, TablesWhoseNamesDifferOnlyInCaseKeepTheirOwnKeysAndFilters)
+{
+    // dbo.Orders and dbo.ORDERS are two tables of a case-sensitive database.
+    const char* const json = R"({"source": {"server": "s", "database": "a"}, "target": {"server": "s", "database": "b"},
+        "keys": {"dbo.ORDERS": ["Id"], "dbo.Orders": ["Code"]},
+        "where": {"dbo.ORDERS": "Id > 1", "dbo.Orders": "Id > 2"}})";
+    const RowsmithProject project = RowsmithProject::Parse(S(json), S("/p/c.rowsmith.json"));
+    EXPECT_EQ(*NameLookup::FindValue(project.Keys, S("dbo.Orders")), QStringList({S("Code")}));
+    EXPECT_EQ(*NameLookup::FindValue(project.Keys, S("dbo.ORDERS")), QStringList({S("Id")}));
+    EXPECT_EQ(*NameLookup::FindValue(project.Where, S("dbo.Orders")), S("Id > 2"));
+    EXPECT_EQ(*NameLookup::FindValue(project.Where, S("DBO.orders")), S("Id > 1")); // no exact spelling: the first
+    // What reads back saves back: both stay, sorted ignoring case.
+    const QString text = RowsmithProject::ToJson(project.Source, project.Target, project.MatchOptions(), project.Filters());
+    EXPECT_EQ(RowsmithProject::Parse(text, S("/p/c.rowsmith.json")).Filters(), project.Filters());
 }
 
 struct ProblemCase {
@@ -60,13 +78,13 @@ TEST(RowsmithProjectTest, EveryProblemNamesTheFileAndWhereKnownTheLineAndColumn)
 {
     const char* const db = R"("source": {"server": "s", "database": "a"}, "target": {"server": "s", "database": "b"})";
     const auto with = [&](const char* rest) { return std::string("{") + db + rest + "}"; };
-    const std::string keysTwice = with(R"(, "keys": {"dbo.A": ["x"], "DBO.A ": ["y"]})");
+    const std::string keysTwice = with(R"(, "keys": {"dbo.A": ["x"], " dbo.A ": ["y"]})");
     const std::string keysBlank = with(R"(, "keys": {"dbo.A": ["", " ", null]})");
     const std::string keysNoName = with(R"(, "keys": {" ": ["x"]})");
     const std::string whereBlank = with(R"(, "where": {"dbo.A": "  "})");
     const std::string whereNull = with(R"(, "where": {"dbo.A": null})");
     const std::string whereBad = with(R"(, "where": {"dbo.A": "Id = 1; DROP TABLE x"})");
-    const std::string whereTwice = with(R"(, "where": {"dbo.A": "1 = 1", "dbo.a": "2 = 2"})");
+    const std::string whereTwice = with(R"(, "where": {"dbo.a": "1 = 1", "dbo.a ": "2 = 2"})");
     const std::string whereNoName = with(R"(, "where": {"": "1 = 1"})");
     const ProblemCase cases[] = {
         {"blank", "  \r\n\t ", " line 1, column 1: the file is empty. A project file is JSON that starts with {."},
@@ -85,7 +103,7 @@ TEST(RowsmithProjectTest, EveryProblemNamesTheFileAndWhereKnownTheLineAndColumn)
         {"target sql without user", R"({"source": {"server": "s", "database": "d"}, "target": {"server": "s", "database": "e", "signIn": "Sql", "user": " "}})", ": the target signs in with sql, so it needs a \"user\". The password is never kept in a project file."},
         {"same database", R"({"source": {"server": "S", "database": "D"}, "target": {"server": "s", "database": "d", "signIn": "windows"}})", ": the source and target are both D on S. Use two different databases."},
         {"keys no name", keysNoName.c_str(), ": every table under \"keys\" needs its two-part name, such as dbo.Customer."},
-        {"keys twice", keysTwice.c_str(), ": DBO.A is under \"keys\" twice."},
+        {"keys twice", keysTwice.c_str(), ": dbo.A is under \"keys\" twice."},
         {"keys blank", keysBlank.c_str(), ": list at least one column for dbo.A under \"keys\", or leave it out."},
         {"where no name", whereNoName.c_str(), ": every table under \"where\" needs its two-part name, such as dbo.Customer."},
         {"where twice", whereTwice.c_str(), ": dbo.a is under \"where\" twice."},

@@ -68,6 +68,50 @@ TEST(TableMatcherTest, TwoSourceTablesDifferingInCaseBothPairWithTheOneTarget)
     EXPECT_TRUE(match.Skipped.isEmpty());
 }
 
+// A case-sensitive database holds dbo.Orders beside dbo.ORDERS and Code beside CODE: the exact
+// spelling pairs, and only a name without one falls back to the first match ignoring case.
+TEST(TableMatcherTest, NamesThatDifferOnlyInCasePairByTheirExactSpellingFirst)
+{
+    const auto orders = Table(S("dbo"), S("Orders"), {Column(S("Id"), S("int"), false), Column(S("Code"), S("nvarchar(10)")), Column(S("title"), S("nvarchar(20)"))},
+                              {Index(S("PK_Orders"), {S("Id")}, true)});
+    const auto targetOrders = Table(S("dbo"), S("Orders"), {Column(S("CODE"), S("nvarchar(10)"), false), Column(S("Code"), S("nvarchar(10)")),
+                                                             Column(S("Id"), S("int"), false), Column(S("TITLE"), S("nvarchar(20)"))},
+                                    {Index(S("PK_Orders"), {S("Id")}, true)});
+    const TableMatch match = TableMatcher::Match(Database(S("S"), {orders}), Database(S("T"), {Keyed(S("ORDERS")), targetOrders}), {});
+
+    EXPECT_EQ(PairNames(match.Pairs), QStringList({S("dbo.Orders -> dbo.Orders")}));
+    EXPECT_EQ(SkipTexts(match), QStringList({S("dbo.ORDERS: Only in the target database.")}));
+    const TablePair& pair = match.Pairs[0];
+    QStringList columns;
+    for (const ColumnPair& c : pair.Columns)
+        columns.append(c.Source.Name + S("->") + c.Target.Name);
+    EXPECT_EQ(columns, QStringList({S("Id->Id"), S("Code->Code"), S("title->TITLE")}));
+    ASSERT_EQ(pair.SkippedColumns.size(), 1);
+    EXPECT_EQ(pair.SkippedColumns[0].Name + S(": ") + pair.SkippedColumns[0].Reason, S("CODE: Only in the target table."));
+    // CODE is not given by the comparison, whatever Code is.
+    EXPECT_EQ(pair.Notes, QStringList({S("Rows added to the target need a value for CODE, which the comparison does not give.")}));
+}
+
+// The target's primary key is on CODE, which is not compared: it is no key, however like Code it reads.
+TEST(TableMatcherTest, AnIndexOnAColumnThatIsNotComparedIsNoKeyEvenWhenANamesakeIs)
+{
+    const auto source = Table(S("dbo"), S("T"), {Column(S("Code"), S("nvarchar(10)")), Column(S("Id"), S("int"))});
+    const auto target = Table(S("dbo"), S("T"), {Column(S("CODE"), S("nvarchar(10)")), Column(S("Code"), S("nvarchar(10)")), Column(S("Id"), S("int"))},
+                              {Index(S("PK_T"), {S("CODE")}, true), Index(S("UX_T"), {S("Id")})});
+    const auto result = TableMatcher::Pair(source, target, std::nullopt);
+    ASSERT_TRUE(result.Pair);
+    EXPECT_EQ(result.Pair->KeyFrom, S("the unique index UX_T in the target"));
+    ASSERT_EQ(result.Pair->Key.size(), 1);
+    EXPECT_EQ(result.Pair->Key[0].Name(), S("Id"));
+
+    // A chosen key name finds its exact column first.
+    const auto both = Table(S("dbo"), S("T"), {Column(S("CODE"), S("nvarchar(10)")), Column(S("Code"), S("nvarchar(10)"))});
+    const auto chosen = TableMatcher::Pair(both, both, QStringList({S("Code")}));
+    ASSERT_TRUE(chosen.Pair);
+    EXPECT_EQ(chosen.Pair->Key[0].Source.Name, S("Code"));
+    EXPECT_EQ(chosen.Pair->Key[0].Target.Name, S("Code"));
+}
+
 TEST(TableMatcherTest, NamesThatCollideAfterJoiningAreLeftOutWithTheClash)
 {
     TableInfo dotted = Keyed(S("c"));
@@ -177,21 +221,26 @@ TEST(TableMatcherTest, KeyChoiceFallsBackThroughTheCandidates)
     }
 }
 
-TEST(TableMatcherTest, ChosenKeysComeFromTheOptionsAndACaseClashFails)
+TEST(TableMatcherTest, ChosenKeysComeFromTheOptionsTheExactSpellingFirst)
 {
-    const auto source = Database(S("S"), {Table(S("dbo"), S("Loose"), {Column(S("Code"), S("nchar(4)"))})});
-    const auto target = Database(S("T"), {Table(S("dbo"), S("Loose"), {Column(S("Code"), S("nchar(4)"))})});
+    const auto loose = Table(S("dbo"), S("Loose"), {Column(S("Code"), S("nchar(4)")), Column(S("Id"), S("int"))});
+    const auto source = Database(S("S"), {loose});
+    const auto target = Database(S("T"), {loose});
     auto match = TableMatcher::Match(source, target, {});
     EXPECT_EQ(SkipTexts(match), QStringList({S("dbo.Loose: It has no primary key or unique index to match rows by. Choose its key columns.")}));
 
     MatchOptions options;
-    options.Keys.Set(S("DBO.loose"), {S("Code")});
+    options.Keys.Set(S("DBO.loose"), {S("Id")});
     match = TableMatcher::Match(source, target, options);
     ASSERT_EQ(match.Pairs.size(), 1);
     EXPECT_EQ(match.Pairs[0].KeyFrom, S("the chosen columns"));
+    EXPECT_EQ(match.Pairs[0].Key[0].Name(), S("Id"));
 
+    // A later entry spelled exactly as the table wins over an earlier one that only differs in case.
     options.Keys.Set(S("dbo.Loose"), {S("Code")});
-    EXPECT_THROW(TableMatcher::Match(source, target, options), ArgumentException);
+    match = TableMatcher::Match(source, target, options);
+    ASSERT_EQ(match.Pairs.size(), 1);
+    EXPECT_EQ(match.Pairs[0].Key[0].Name(), S("Code"));
 }
 
 TEST(TableMatcherTest, NotesForMaskedColumnsAndTargetColumnsThatNeedValues)
@@ -226,6 +275,18 @@ TEST(DataMatchTest, SelectResolvesNamesInOrderOnceEach)
         FAIL();
     } catch (const ArgumentException& e) {
         EXPECT_EQ(e.Message(), S("dbo.C is not compared: It has no primary key or unique index to match rows by. Choose its key columns."));
+    }
+    // dbo.ORDERS spelled exactly is the skipped table, not the pair of dbo.Orders.
+    DataMatch cased;
+    cased.Tables = TableMatcher::Match(Database(S("S"), {Keyed(S("Orders")), Table(S("dbo"), S("ORDERS"), {Column(S("X"), S("int"))})}),
+                                       Database(S("T"), {Keyed(S("ORDERS")), Keyed(S("Orders"))}), {});
+    EXPECT_EQ(PairNames(cased.Select(QStringList({S("dbo.Orders")}))), QStringList({S("dbo.Orders -> dbo.Orders")}));
+    EXPECT_EQ(PairNames(cased.Select(QStringList({S("DBO.orders")}))), QStringList({S("dbo.Orders -> dbo.Orders")}));
+    try {
+        cased.Select(QStringList({S("dbo.ORDERS")}));
+        FAIL();
+    } catch (const ArgumentException& e) {
+        EXPECT_EQ(e.Message(), S("dbo.ORDERS is not compared: It has no primary key or unique index to match rows by. Choose its key columns."));
     }
     try {
         match.Select(QStringList({S("dbo.Nope")}));

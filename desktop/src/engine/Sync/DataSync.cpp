@@ -1,6 +1,7 @@
 #include "engine/Sync/DataSync.h"
 
 #include "engine/DataValues.h"
+#include "engine/NameLookup.h"
 #include "engine/RowComparer.h"
 #include "engine/RowQuery.h"
 #include "engine/RowsmithException.h"
@@ -9,7 +10,6 @@
 #include "engine/Sync/TeeWriter.h"
 #include "foundation/Diagnostics/SecretScrubber.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/OrdinalText.h"
 
 namespace Tessary::Rowsmith {
 
@@ -158,17 +158,15 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
 
 std::optional<QString> DataSync::FindWhere(const SyncOptions& options, const QString& table)
 {
-    for (const auto& [name, filter] : options.Where)
-        if (Platform::Core::OrdinalText::EqualsIgnoreCase(name, table))
-            return filter;
+    if (const QString* filter = NameLookup::FindValue(options.Where, table))
+        return *filter;
     return std::nullopt;
 }
 
 TableChoice DataSync::FindChoice(const SyncOptions& options, const QString& table)
 {
-    for (const auto& [name, choice] : options.Choices)
-        if (Platform::Core::OrdinalText::EqualsIgnoreCase(name, table))
-            return choice;
+    if (const TableChoice* choice = NameLookup::FindValue(options.Choices, table))
+        return *choice;
     return TableChoice{};
 }
 

@@ -1,9 +1,9 @@
 #include "engine/Sync/DataSync.h"
 
+#include "engine/NameLookup.h"
 #include "engine/RowQuery.h"
 #include "engine/SqlLiterals.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/OrdinalText.h"
 #include "sql-access/Schema/TableScript.h"
 
 namespace Tessary::Rowsmith {
@@ -92,9 +92,10 @@ QString DataSync::Condition(const TablePair& pair, const QList<ValueKind>& kinds
 
 int DataSync::IndexOf(const TablePair& pair, const ColumnPair& key)
 {
-    for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i)
-        if (Platform::Core::OrdinalText::EqualsIgnoreCase(pair.Columns[i].Source.Name, key.Source.Name))
-            return i;
+    // Exact spelling first: with CODE and Code both compared, the key Code is Code's position.
+    if (const ColumnPair* c = NameLookup::Find(pair.Columns, key.Source.Name,
+                                                [](const ColumnPair& c) { return QStringView(c.Source.Name); }))
+        return static_cast<int>(c - pair.Columns.data());
     throw Platform::Core::ArgumentException(QStringLiteral("The key column ") + key.Name() + QStringLiteral(" is not compared."),
                                             QStringLiteral("Key"));
 }

@@ -25,7 +25,8 @@ struct TableChoice {
     QString ToString() const;
 };
 
-// Table full name to its choice; looked up ignoring case, the first entry wins.
+// Table full name to its choice; looked up ignoring case, the exact spelling first, else the
+// first entry.
 using TableChoices = Platform::Core::OrderedMap<QString, TableChoice>;
 
 // What to synchronise and how.
