@@ -1,5 +1,7 @@
 #include "engine/Sync/ScriptLines.h"
 
+#include "platform/core/OrdinalText.h"
+
 namespace Tessary::Rowsmith {
 
 namespace {
@@ -48,14 +50,15 @@ QList<QStringView> ScriptLines::Split(QStringView text)
 
 bool ScriptLines::IsBatchSeparator(QStringView line)
 {
-    QStringView rest = TrimStart(line);
-    if (rest.size() < 2 || rest.first(2).compare(u"GO", Qt::CaseInsensitive) != 0)
+    // Tools differ in what they accept after GO (a count, a comment, more words) but all of them
+    // end the batch there, so every line whose first word is GO counts, whatever follows it.
+    const QStringView rest = TrimStart(line);
+    if (!Platform::Core::OrdinalText::StartsWithIgnoreCase(rest, u"GO"))
         return false;
-    rest = TrimStart(rest.sliced(2));
-    qsizetype i = 0;
-    while (i < rest.size() && rest[i].isDigit())
-        ++i;
-    return TrimStart(rest.sliced(i)).isEmpty();
+    if (rest.size() == 2)
+        return true;
+    const QChar next = rest[2];
+    return next.isSpace() || next.isDigit() || next == u'-' || next == u'/' || next == u';';
 }
 
 bool ScriptLines::IsToolCommand(QStringView line)

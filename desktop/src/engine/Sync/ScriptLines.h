@@ -15,7 +15,7 @@ public:
 
     static bool IsBreak(QChar c) noexcept;
     static QList<QStringView> Split(QStringView text);
-    // A line that reads GO: optional white space, GO in any case, optional digits, white space.
+    // A line whose first word is GO in any case (followed by its end, white space, a digit, -, / or ;).
     static bool IsBatchSeparator(QStringView line);
     // A line that a script tool runs as a command of its own rather than passing it on as T-SQL:
     // one starting with ":" or "!!", or with the word exit, quit, reset or ed.

@@ -191,13 +191,23 @@ TEST_F(ScriptWriterTest, StatementsThatWouldChangeWhatAScriptToolDoesAreRefused)
     }
 }
 
-TEST(BatchSeparatorTest, MatchesALineOfGoWithOptionalCountAndWhiteSpace)
+// Script tools end a batch at a line whose first word is GO, whatever follows once the word has
+// ended: a count, a comment, a semicolon or more words.
+TEST(BatchSeparatorTest, MatchesALineWhoseFirstWordIsGo)
 {
-    EXPECT_TRUE(BatchSeparator::Matches(u"GO"));
-    EXPECT_TRUE(BatchSeparator::Matches(u"x\r\n\tgo\t5 \r\ny"));
-    EXPECT_TRUE(BatchSeparator::Matches(u"x\r\nGO5"));
-    EXPECT_FALSE(BatchSeparator::Matches(u"x\r\nGO 5 5"));
-    EXPECT_FALSE(BatchSeparator::Matches(u"x GO"));
+    struct Case {
+        const char16_t* text;
+        bool separator;
+    };
+    const Case cases[] = {
+        {u"GO", true},          {u"x\r\n\tgo\t5 \r\ny", true}, {u"x\r\nGO5", true},      {u"x\r\nGO 5 5", true},
+        {u"x\r\nGO -- x", true}, {u"x\r\ngo 2 --x", true},     {u"x\r\nGO/* x */", true}, {u"x\r\nGO;", true},
+        {u"x\r\nGO-", true},     {u"x\r\n GO / 2", true},       {u"x\u2028Go\u3000", true},
+        {u"x GO", false},       {u"x\r\nGOTO y", false},        {u"x\r\nGO_1", false},    {u"x\r\nGOx", false},
+        {u"x\r\n-- GO", false},  {u"x\r\nG O", false},           {u"x\r\n[GO]", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BatchSeparator::Matches(c.text), c.separator) << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(CappedWriterTest, KeepsAPrefixOfExactlyTheLimitAndTellsWhenTextWasDropped)

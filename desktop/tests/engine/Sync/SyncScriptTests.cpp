@@ -1,3 +1,4 @@
+#include "engine/RowsmithException.h"
 #include "engine/Sync/ScriptWriter.h"
 
 #include "engine/QStringPrinting.h"
@@ -37,12 +38,19 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
-    QString Script(const QList<TablePair>& pairs, const SyncOptions& options = {})
+    QString Script(const QList<TablePair>& pairs, const SyncOptions& options = {},
+                   const Tessary::Sql::Schema::DatabaseSchema& schema = OrdersSchema(), QString* partial = nullptr)
     {
         StringWriter text;
         ScriptWriter script(text, 500);
         const SyncHeader header{S("ssrv"), S("src"), S("tsrv"), S("tgt"), QDateTime(QDate(2024, 5, 1), QTime(12, 30), QTimeZone(7200))};
-        DataSync::WriteAsync(pairs, OrdersSchema(), sides.source, sides.target, options, header, script, {});
+        try {
+            DataSync::WriteAsync(pairs, schema, sides.source, sides.target, options, header, script, {});
+        } catch (...) {
+            if (partial)
+                *partial = text.Text;
+            throw;
+        }
         return text.Text;
     }
 
@@ -91,6 +99,54 @@ TEST_F(SyncScriptTest, TriggersThatMayFireAreLeftOnButForeignKeysAreStillSwitche
                                   "ALTER TABLE [dbo].[Orders] NOCHECK CONSTRAINT [FK_Orders_Regions];\r\n\r\n")));
     EXPECT_TRUE(script.contains(S("CHECK CONSTRAINT [FK_Orders_Regions];\r\n\r\nGO\r\n")));
     EXPECT_FALSE(script.contains(S("FK_Orders_Old")));
+}
+
+// A name that holds a line script tools end a batch at would let what follows it run outside
+// the guard: FK + line break + "GO -- x" + "COMMIT; DROP TABLE dbo.Payroll;" + "GO -- y" commits
+// the partial sync and drops the table. Wherever a name reaches a statement, it is refused.
+TEST_F(SyncScriptTest, ANameHoldingALineThatEndsABatchIsRefusedWhereverItReachesTheScript)
+{
+    using Tessary::Sql::Schema::DatabaseSchema;
+    using Tessary::Sql::Schema::TableInfo;
+    struct Place {
+        const char* name;
+        std::function<void(TableInfo&, DatabaseSchema&, QString&, const QString&)> set; // table, schema, key, evil name
+    };
+    const auto retarget = [](TableInfo& table, DatabaseSchema& schema) {
+        for (auto& trigger : schema.Triggers)
+            if (trigger.Parent == u"dbo.Orders")
+                trigger.Parent = table.FullName();
+    };
+    const Place places[] = {
+        {"foreign key", [](TableInfo& t, DatabaseSchema&, QString&, const QString& n) { t.ForeignKeys[0].Name = n; }},
+        {"trigger", [](TableInfo&, DatabaseSchema& s, QString&, const QString& n) { s.Triggers[0].Name = n; }},
+        {"trigger schema", [](TableInfo&, DatabaseSchema& s, QString&, const QString& n) { s.Triggers[0].Schema = n; }},
+        {"schema", [&](TableInfo& t, DatabaseSchema& s, QString&, const QString& n) { t.Schema = n; retarget(t, s); }},
+        {"table", [&](TableInfo& t, DatabaseSchema& s, QString&, const QString& n) { t.Name = n; retarget(t, s); }},
+        {"column", [](TableInfo& t, DatabaseSchema&, QString&, const QString& n) { t.Columns[2].Name = n; }},
+        {"key column", [](TableInfo& t, DatabaseSchema&, QString& key, const QString& n) { t.Columns[0].Name = n; key = n; }},
+    };
+    const char* const separators[] = {"GO -- x", "go 2 --x", "GO/* x */", "GO;", "\tgO\t", "GO-", "Go 5 5", "GO\u00a07", "GO"};
+    const QString refusal = S("A name holds a line that reads GO, which would split the script. Sync this table straight to the target instead.");
+    for (const Place& place : places) {
+        for (const char* separator : separators) {
+            const QString name = S("FK\r\n") + S(separator) + S("\r\nCOMMIT; DROP TABLE dbo.Payroll;\r\nGO -- y\r\nx");
+            TableInfo table = Orders();
+            DatabaseSchema schema = OrdersSchema();
+            QString key = S("Id");
+            place.set(table, schema, key, name);
+            schema.Tables = {table};
+            sides.AnswerOrders(); // each case reads the table once on each side
+            QString partial;
+            try {
+                Script({SamePair(table, {key})}, {}, schema, &partial);
+                ADD_FAILURE() << place.name << " / " << separator << ": accepted";
+            } catch (const RowsmithException& e) {
+                EXPECT_EQ(e.Message(), refusal) << place.name << " / " << separator;
+            }
+            EXPECT_FALSE(partial.contains(S("DROP TABLE"))) << place.name << " / " << separator;
+        }
+    }
 }
 
 } // namespace
