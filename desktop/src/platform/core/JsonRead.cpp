@@ -58,6 +58,23 @@ qint32 Int32(const JsonValue& value, const QString& path)
     return qint32(*number);
 }
 
+const JsonValue& Required(const JsonValue& object, const QString& name, const QString& objectPath)
+{
+    const JsonValue* member = object.Member(name);
+    if (!member) {
+        const QString path = JsonPath::Member(objectPath, name);
+        std::optional<qint64> line;
+        std::optional<qint64> position;
+        if (object.Line() >= 0) {
+            line = object.Line();
+            position = object.BytePositionInLine() + 1;
+        }
+        throw JsonException(QStringLiteral("The JSON value at ") + path + QStringLiteral(" is missing."), path, line,
+                            position);
+    }
+    return *member;
+}
+
 namespace {
 
 template <class Read>

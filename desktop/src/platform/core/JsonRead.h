@@ -22,6 +22,9 @@ const QString& String(const JsonValue& value, const QString& path);
 qint32 Int32(const JsonValue& value, const QString& path);
 qint64 Int64(const JsonValue& value, const QString& path);
 
+// The member of an object; JsonException "The JSON value at $.index is missing." when absent.
+const JsonValue& Required(const JsonValue& object, const QString& name, const QString& objectPath);
+
 // The member of an object read as that kind; none when the member is absent or JSON null.
 std::optional<QString> OptionalString(const JsonValue& object, const QString& name, const QString& objectPath);
 std::optional<qint32> OptionalInt32(const JsonValue& object, const QString& name, const QString& objectPath);

@@ -49,6 +49,15 @@ ServedResponse ServedResponse::Json(int status, QByteArray body, QByteArray reas
     return response;
 }
 
+ServedResponse ServedResponse::Stream(QList<QByteArray> chunks, std::chrono::milliseconds pause)
+{
+    ServedResponse response;
+    response.Headers.append(Header("Content-Type", "text/event-stream"));
+    response.Chunks = std::move(chunks);
+    response.Pause = pause;
+    return response;
+}
+
 ServedResponse ServedResponse::Redirect(QByteArray location)
 {
     ServedResponse response;
@@ -143,14 +152,24 @@ std::optional<ReceivedRequest> ReadRequest(Connection& connection, QByteArray& b
     return request;
 }
 
+bool IsChunked(const ServedResponse& response) { return !response.Chunks.isEmpty() || response.Stall; }
+
+// The status line and headers, then the whole body unless it goes out in chunks.
 QByteArray Render(const ServedResponse& response)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.Status) + ' ' + response.Reason + "\r\n";
     for (const Header& header : response.Headers)
         out += header.first + ": " + header.second + "\r\n";
+    if (IsChunked(response))
+        return out + "Transfer-Encoding: chunked\r\n\r\n";
     out += "Content-Length: " + QByteArray::number(response.Body.size()) + "\r\n\r\n";
     out += response.Body;
     return out;
+}
+
+QByteArray ChunkOf(const QByteArray& piece)
+{
+    return QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
 }
 
 } // namespace
@@ -192,6 +211,28 @@ struct TestHttpServer::State {
         }
     }
 
+    // False when the connection is to end here (a stall, a stop or a failed write).
+    bool WriteChunks(Connection& connection, const ServedResponse& response)
+    {
+        for (qsizetype i = 0; i < response.Chunks.size(); ++i) {
+            if (response.Chunks[i].isEmpty())
+                continue; // an empty chunk would end the body
+            if (i > 0 && response.Pause.count() > 0) {
+                std::unique_lock lock(mutex);
+                if (wake.wait_for(lock, response.Pause, [this] { return stopping.load(); }))
+                    return false;
+            }
+            if (stopping || !connection.Write(ChunkOf(response.Chunks[i])))
+                return false;
+        }
+        if (response.Stall) {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return stopping.load(); });
+            return false;
+        }
+        return connection.Write("0\r\n\r\n");
+    }
+
     void Serve(int fd, int number)
     {
         {
@@ -219,6 +260,8 @@ struct TestHttpServer::State {
                     wake.wait_for(lock, response.Delay, [this] { return stopping.load(); });
                 lock.unlock();
                 if (stopping || !connection.Write(Render(response)))
+                    break;
+                if (IsChunked(response) && !WriteChunks(connection, response))
                     break;
                 if (request->HeaderValue("Connection").value_or("").compare("close", Qt::CaseInsensitive) == 0)
                     break;

@@ -38,8 +38,16 @@ struct ServedResponse {
     std::chrono::milliseconds Delay{0};
     // Never answers; the connection stays open until the server stops.
     bool Hang = false;
+    // When not empty, the body goes out with "Transfer-Encoding: chunked", one chunk per piece and
+    // Pause between pieces; Body is not sent.
+    QList<QByteArray> Chunks;
+    std::chrono::milliseconds Pause{0};
+    // After the headers and chunks, hold back the rest of the body until the server stops.
+    bool Stall = false;
 
     static ServedResponse Json(int status, QByteArray body, QByteArray reason = "OK");
+    // A 200 "text/event-stream" response sent as these chunks.
+    static ServedResponse Stream(QList<QByteArray> chunks, std::chrono::milliseconds pause = {});
     static ServedResponse Redirect(QByteArray location);
 };
 
