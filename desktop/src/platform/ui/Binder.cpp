@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -199,6 +200,47 @@ void Binder::TwoWay(QComboBox* combo, Mvvm::ViewModelBase& model, std::string_vi
         if (guard->applying || !owner || get() == index)
             return;
         Guard([&] { set(index); });
+    });
+}
+
+void Binder::TwoWay(QButtonGroup* group, Mvvm::ViewModelBase& model, std::initializer_list<std::string_view> names,
+                    std::function<int()> get, std::function<void(int)> set)
+{
+    // applying: the binding checks a button; writing: a click is being written, and the model
+    // may pass through in-between states the group must not show.
+    struct GroupGuard {
+        bool applying = false;
+        bool writing = false;
+    };
+    auto guard = std::make_shared<GroupGuard>();
+    QPointer<QButtonGroup> target(group);
+    auto apply = [target, guard, get] {
+        if (!target || guard->writing)
+            return;
+        const int id = get();
+        if (target->checkedId() == id)
+            return;
+        guard->applying = true;
+        if (QAbstractButton* button = target->button(id)) {
+            button->setChecked(true);
+        } else if (QAbstractButton* checked = target->checkedButton()) {
+            // An exclusive group keeps one button checked unless it lets go for a moment.
+            const bool exclusive = target->exclusive();
+            target->setExclusive(false);
+            checked->setChecked(false);
+            target->setExclusive(exclusive);
+        }
+        guard->applying = false;
+    };
+    Watch(model, names, apply);
+    QPointer<Mvvm::ViewModelBase> owner(&model);
+    connect(group, &QButtonGroup::idToggled, this, [owner, guard, get, set, apply](int id, bool checked) {
+        if (!checked || guard->applying || !owner || get() == id)
+            return;
+        guard->writing = true;
+        Guard([&] { set(id); });
+        guard->writing = false;
+        apply();
     });
 }
 

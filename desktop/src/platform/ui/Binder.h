@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QAbstractItemView;
 class QAction;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -54,6 +55,11 @@ public:
     // The combo box's selected index; -1 selects nothing.
     void TwoWay(QComboBox* combo, Mvvm::ViewModelBase& model, std::string_view name, std::function<int()> get,
                 std::function<void(int)> set);
+
+    // The group's checked button by its id (-1: none checked), both ways, following every named
+    // property. A click writes its id once; the model's own steps on the way are not shown.
+    void TwoWay(QButtonGroup* group, Mvvm::ViewModelBase& model, std::initializer_list<std::string_view> names,
+                std::function<int()> get, std::function<void(int)> set);
 
     // A three-state box: none shows the mixed state. A click never makes it mixed: from mixed
     // or off it sets true, from on false; the box then shows what the model holds.

@@ -6,12 +6,14 @@
 #include "platform/ui/ElidingLabel.h"
 #include "platform/ui/StyleClass.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -268,4 +270,68 @@ TEST(Binder, TriStateClicksGoFromMixedToOnToOffToOn)
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Space);
     EXPECT_EQ(model.written.size(), 5) << "the keyboard goes the same way";
+}
+
+namespace {
+
+// Three exclusive choices, set the way a view model sets them: the new one on first.
+class Choices : public Mvvm::ViewModelBase {
+public:
+    int Chosen() const { return m_a ? 0 : m_b ? 1 : m_c ? 2 : -1; }
+    void Choose(int id)
+    {
+        ++sets;
+        SetProperty(id == 0 ? m_a : id == 1 ? m_b : m_c, true, id == 0 ? "A" : id == 1 ? "B" : "C");
+        if (id != 0)
+            SetProperty(m_a, false, "A");
+        if (id != 1)
+            SetProperty(m_b, false, "B");
+        if (id != 2)
+            SetProperty(m_c, false, "C");
+    }
+    void ClearAll()
+    {
+        SetProperty(m_a, false, "A");
+        SetProperty(m_b, false, "B");
+        SetProperty(m_c, false, "C");
+    }
+    int sets = 0;
+
+private:
+    bool m_a = true, m_b = false, m_c = false;
+};
+
+} // namespace
+
+TEST(Binder, AButtonGroupFollowsTheModelAndWritesEachClickOnce)
+{
+    QWidget view;
+    Choices model;
+    auto* group = new QButtonGroup(&view);
+    QList<QRadioButton*> buttons;
+    for (int id = 0; id < 3; ++id) {
+        buttons << new QRadioButton(&view);
+        group->addButton(buttons.last(), id);
+    }
+    QList<int> shown;
+    QObject::connect(group, &QButtonGroup::idToggled, [&](int id, bool on) {
+        if (on)
+            shown << id;
+    });
+    Ui::Binder binder(&view);
+    binder.TwoWay(group, model, {"A", "B", "C"}, [&] { return model.Chosen(); }, [&](int id) { model.Choose(id); });
+    EXPECT_EQ(group->checkedId(), 0);
+
+    buttons[2]->click();
+    EXPECT_EQ(model.Chosen(), 2);
+    EXPECT_EQ(model.sets, 1);
+    EXPECT_EQ(shown, (QList<int>{0, 2})) << "the model's in-between state never reached the group";
+
+    model.Choose(1);
+    EXPECT_EQ(group->checkedId(), 1);
+    model.ClearAll();
+    EXPECT_EQ(group->checkedId(), -1) << "-1 checks none, even in an exclusive group";
+    EXPECT_TRUE(group->exclusive());
+    buttons[0]->click();
+    EXPECT_EQ(model.Chosen(), 0);
 }
