@@ -15,6 +15,15 @@ namespace Tessary::Sql {
 // The public-cloud host suffix of Azure SQL Database servers, which take no copy-only backup.
 inline constexpr char16_t AzureSqlDnsSuffix[] = u".database.windows.net";
 
+// The host suffixes that name an Azure SQL server, public cloud first: the US-government and China
+// clouds, then the newer database suffix. Compared ordinally against a lower-cased host.
+inline constexpr const char16_t* AzureSqlDnsSuffixes[] = {
+    AzureSqlDnsSuffix,
+    u".database.usgovcloudapi.net",
+    u".database.chinacloudapi.cn",
+    u".database.fabric.microsoft.com",
+};
+
 class SqlBackup {
 public:
     // With server facts: the engine is SQL Server itself (editions 1 to 4). Without: the server's
