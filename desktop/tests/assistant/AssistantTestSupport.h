@@ -1,6 +1,9 @@
 #pragma once
 
+#include "assistant/AssistantAction.h"
+#include "assistant/AssistantMessage.h"
 #include "assistant/Providers/ProviderHttp.h"
+#include "support/http/TestHttpServer.h"
 #include "foundation/Secrets/ISecretStore.h"
 #include "foundation/Secrets/SecureStoreUnavailableException.h"
 #include "platform/core/Exception.h"
@@ -8,8 +11,10 @@
 #include <QCoro/QCoroTask>
 #include <QMap>
 #include <QString>
+#include <QTest>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -17,11 +22,28 @@
 
 namespace Tessary::Tests::Assistant {
 
-// Runs the task to its end on this thread's event loop and gives its result or rethrows.
+// Runs the task to its end on this thread's event loop and gives its result or rethrows its
+// failure (QCoro's own waitFor would lose it and wait for ever).
 template <class T>
-T Await(QCoro::Task<T> task)
+T Await(QCoro::Task<T> task, int timeoutMs = 30000)
 {
-    return QCoro::waitFor(std::move(task));
+    std::optional<T> result;
+    std::exception_ptr failure;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            result.emplace(co_await task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    QCoro::Task<> running = run();
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+        std::abort(); // the frame still refers to this one: nothing can go on safely
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
 }
 
 // Runs the task and gives the message of the failure it ends with, with its type checked.
@@ -78,5 +100,56 @@ public:
     }
     ~ProviderClientScope() { Tessary::Assistant::Providers::ProviderHttp::UseClientOptions({.Timeout = std::chrono::seconds(600)}); }
 };
+
+} // namespace Tessary::Tests::Assistant
+
+namespace Tessary::Tests::Assistant {
+
+// The history every provider test sends: a question, two calls (one with text, one with damaged
+// arguments), their results, and the context block of the next question.
+inline Tessary::Assistant::AssistantMessageList HistoryFixture()
+{
+    using namespace Tessary::Assistant;
+    return MakeMessageList({
+        AssistantMessage{AssistantRole::User, QStringLiteral("First?")},
+        AssistantMessage{AssistantRole::Action, QStringLiteral("Looking."), QStringLiteral("c1"),
+                         QStringLiteral("list_tables"), QStringLiteral("{}")},
+        AssistantMessage{AssistantRole::Action, QString(), QStringLiteral("c2"), QStringLiteral("show_differences"),
+                         QStringLiteral("{\"table\":\"dbo.A\"")},
+        AssistantMessage{AssistantRole::Result, QStringLiteral("dbo.A: 1 same"), QStringLiteral("c1")},
+        AssistantMessage{AssistantRole::Result, QStringLiteral("no rows"), QStringLiteral("c2")},
+        AssistantMessage{AssistantRole::User, QStringLiteral("CONTEXT\nTask: Next\nEND CONTEXT")},
+    });
+}
+
+inline Tessary::Assistant::AssistantActionList ActionsFixture()
+{
+    using namespace Tessary::Assistant;
+    return MakeActionList({AssistantAction{QStringLiteral("list_tables"), QStringLiteral("Lists."),
+                                           QStringLiteral(R"({"type":"object","properties":{}})"), false}});
+}
+
+// The names of the request's headers that the program chose, in order (those HTTP adds left out).
+inline QList<QByteArray> ChosenHeaders(const Tessary::Test::Http::ReceivedRequest& request)
+{
+    QList<QByteArray> names;
+    for (const auto& [name, value] : request.Headers)
+        if (name.compare("Host", Qt::CaseInsensitive) != 0 && name.compare("Content-Length", Qt::CaseInsensitive) != 0)
+            names.append(name);
+    return names;
+}
+
+// Cuts a body into pieces at the given offsets.
+inline QList<QByteArray> Pieces(const QByteArray& body, QList<qsizetype> cuts)
+{
+    QList<QByteArray> pieces;
+    qsizetype from = 0;
+    for (qsizetype cut : cuts) {
+        pieces.append(body.mid(from, cut - from));
+        from = cut;
+    }
+    pieces.append(body.mid(from));
+    return pieces;
+}
 
 } // namespace Tessary::Tests::Assistant

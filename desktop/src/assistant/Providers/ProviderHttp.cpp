@@ -62,12 +62,14 @@ void ProviderHttp::CheckKey(const QString& provider, const QString& key)
 QCoro::Task<HttpResponse> ProviderHttp::SendAsync(HttpRequest request, QString provider, QString key,
                                                   CancellationToken cancellation)
 {
-    std::shared_ptr<HttpClient> client = Client();
-    HttpResponse response = co_await Platform::Mvvm::Background::Run(
-        [client, request = std::move(request)](CancellationToken token) {
-            return Core::Resources::DiagnosticHttp::SendAsync(*client, request, token);
-        },
-        cancellation);
+    const std::shared_ptr<HttpClient> client = Client();
+    // The work holds references only: the frame waits for it, and the pool may destroy the work
+    // after the frame has resumed and gone.
+    auto send = [&client, &request](CancellationToken token) {
+        return Core::Resources::DiagnosticHttp::SendAsync(*client, request, token);
+    };
+    auto sending = Platform::Mvvm::Background::Run(send, cancellation);
+    HttpResponse response = co_await sending;
     if (response.IsSuccessStatusCode())
         co_return response;
     const QString status = QString::number(response.StatusCode);

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -205,6 +206,9 @@ struct TestHttpServer::State {
                 ::close(fd);
                 return;
             }
+            // Pieces of a chunked body go out as they are written, not held back by Nagle's rule.
+            const int noDelay = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             openFds.insert(fd);
             const int number = ++connections;
             workers.emplace_back([this, fd, number] { Serve(fd, number); });
