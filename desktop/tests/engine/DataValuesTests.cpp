@@ -3,7 +3,7 @@
 #include "engine/RowsmithException.h"
 #include "platform/core/Exceptions.h"
 
-#include "engine/ValueBuilders.h"
+#include "support/engine/ValueBuilders.h"
 
 #include "engine/QStringPrinting.h"
 

@@ -7,7 +7,7 @@
 #include "support/tds/TdsTestServer.h"
 
 #include "engine/QStringPrinting.h"
-#include "engine/SchemaBuilders.h"
+#include "support/engine/SchemaBuilders.h"
 
 #include <gtest/gtest.h>
 

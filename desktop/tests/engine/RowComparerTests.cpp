@@ -5,9 +5,9 @@
 #include "engine/TableMatcher.h"
 #include "platform/core/Exceptions.h"
 
-#include "engine/SchemaBuilders.h"
-#include "engine/ScriptedRows.h"
-#include "engine/ValueBuilders.h"
+#include "support/engine/SchemaBuilders.h"
+#include "support/engine/ScriptedRows.h"
+#include "support/engine/ValueBuilders.h"
 
 #include "engine/QStringPrinting.h"
 

@@ -3,7 +3,7 @@
 #include "engine/RowsmithException.h"
 #include "engine/TableMatcher.h"
 
-#include "engine/SchemaBuilders.h"
+#include "support/engine/SchemaBuilders.h"
 
 #include "engine/QStringPrinting.h"
 

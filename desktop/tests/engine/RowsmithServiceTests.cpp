@@ -1,8 +1,9 @@
 #include "engine/RowsmithService.h"
 #include "platform/core/Exceptions.h"
 
-#include "engine/SchemaBuilders.h"
-#include "engine/ScriptedRows.h"
+#include "support/engine/SchemaBuilders.h"
+#include "support/engine/FakeSql.h"
+#include "support/engine/ScriptedRows.h"
 
 #include "engine/QStringPrinting.h"
 
@@ -21,52 +22,19 @@ namespace {
 
 QString S(const char* text) { return QString::fromUtf8(text); }
 
-// Scripted schemas and sides; every open, close and schema read lands in the log.
-class FakeSql : public RowsmithSql {
-public:
-    std::shared_ptr<ScriptLog> log = std::make_shared<ScriptLog>();
-    ScriptedConnection source{S("source"), log};
-    ScriptedConnection target{S("target"), log};
-    QStringList failOpen;
-    std::function<void(const SqlTarget&)> onSchema;
-
-    Tessary::Sql::Schema::DatabaseSchema ReadSchemaAsync(const SqlTarget& t, CancellationToken token) override
-    {
-        log->Events.append(S("schema ") + t.Database);
-        if (onSchema)
-            onSchema(t);
-        Tessary::Platform::Core::ThrowIfCancellationRequested(token);
-        return Database(t.Database, {Keyed(S("A")), Keyed(S("B"))});
-    }
-
-    std::unique_ptr<RowConnection> OpenAsync(const SqlTarget& t, CancellationToken) override
-    {
-        log->Events.append(S("open ") + t.Database);
-        if (failOpen.contains(t.Database))
-            throw InvalidOperationException(S("Can not open ") + t.Database + u'.');
-        return std::make_unique<Side>(t.Database == u"src" ? source : target, log, t.Database);
-    }
-
-private:
-    class Side : public RowConnection {
-    public:
-        Side(ScriptedConnection& inner, std::shared_ptr<ScriptLog> log, QString name)
-            : m_inner(inner), m_log(std::move(log)), m_name(std::move(name)) {}
-        ~Side() override { m_log->Events.append(S("close ") + m_name); }
-        std::unique_ptr<RowCommand> CreateCommand(const QString& text) override { return m_inner.CreateCommand(text); }
-
-    private:
-        ScriptedConnection& m_inner;
-        std::shared_ptr<ScriptLog> m_log;
-        QString m_name;
-    };
-};
+// Scripted schemas and sides, each database with the tables A and B.
+std::shared_ptr<FakeSql> MakeSql()
+{
+    auto sql = std::make_shared<FakeSql>();
+    sql->schema = [](const SqlTarget& t) { return Database(t.Database, {Keyed(S("A")), Keyed(S("B"))}); };
+    return sql;
+}
 
 SqlTarget Target(const char* database) { return SqlTarget{S("server"), S(database), Tessary::Sql::SqlSignIn::Windows, false, {}}; }
 
 TEST(RowsmithServiceTest, MatchReadsSourceThenTargetAndPairs)
 {
-    auto sql = std::make_shared<FakeSql>();
+    auto sql = MakeSql();
     RowsmithService service(sql);
     const DataMatch match = service.MatchAsync(Target("src"), Target("tgt"), {}, {});
     EXPECT_EQ(sql->log->Events, QStringList({S("schema src"), S("schema tgt")}));
@@ -77,7 +45,7 @@ TEST(RowsmithServiceTest, MatchReadsSourceThenTargetAndPairs)
 
 TEST(RowsmithServiceTest, CancelledWhileReadingTheSourceSchemaReadsNoTarget)
 {
-    auto sql = std::make_shared<FakeSql>();
+    auto sql = MakeSql();
     CancellationTokenSource cancel;
     sql->onSchema = [&](const SqlTarget&) { cancel.request_stop(); };
     EXPECT_THROW(RowsmithService(sql).MatchAsync(Target("src"), Target("tgt"), {}, cancel.get_token()), OperationCanceledException);
@@ -86,7 +54,7 @@ TEST(RowsmithServiceTest, CancelledWhileReadingTheSourceSchemaReadsNoTarget)
 
 TEST(RowsmithServiceTest, CompareOpensSourceFirstAndClosesTargetFirst)
 {
-    auto sql = std::make_shared<FakeSql>();
+    auto sql = MakeSql();
     RowsmithService service(sql);
     const DataMatch match = service.MatchAsync(Target("src"), Target("tgt"), {}, {});
     sql->log->Events.clear();
@@ -104,7 +72,7 @@ TEST(RowsmithServiceTest, CompareOpensSourceFirstAndClosesTargetFirst)
 
 TEST(RowsmithServiceTest, UnknownTableFailsBeforeAnyConnection)
 {
-    auto sql = std::make_shared<FakeSql>();
+    auto sql = MakeSql();
     RowsmithService service(sql);
     const DataMatch match = service.MatchAsync(Target("src"), Target("tgt"), {}, {});
     sql->log->Events.clear();
@@ -115,7 +83,7 @@ TEST(RowsmithServiceTest, UnknownTableFailsBeforeAnyConnection)
 
 TEST(RowsmithServiceTest, ConnectionsCloseOnEveryPath)
 {
-    auto sql = std::make_shared<FakeSql>();
+    auto sql = MakeSql();
     RowsmithService service(sql);
     const DataMatch match = service.MatchAsync(Target("src"), Target("tgt"), {}, {});
 
@@ -139,7 +107,7 @@ TEST(RowsmithServiceTest, ConnectionsCloseOnEveryPath)
 
 TEST(RowsmithServiceTest, PagesClampSkipAndTake)
 {
-    auto sql = std::make_shared<FakeSql>();
+    auto sql = MakeSql();
     RowsmithService service(sql);
     const DataMatch match = service.MatchAsync(Target("src"), Target("tgt"), {}, {});
     const auto rows = [] {

@@ -1,7 +1,7 @@
 #include "engine/RowsmithException.h"
 #include "engine/SqlLiterals.h"
 
-#include "engine/ValueBuilders.h"
+#include "support/engine/ValueBuilders.h"
 
 #include "engine/QStringPrinting.h"
 

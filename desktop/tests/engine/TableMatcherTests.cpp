@@ -3,7 +3,7 @@
 #include "engine/TableMatcher.h"
 #include "platform/core/Exceptions.h"
 
-#include "engine/SchemaBuilders.h"
+#include "support/engine/SchemaBuilders.h"
 
 #include "engine/QStringPrinting.h"
 

@@ -7,6 +7,7 @@
 #include "platform/mvvm/Background.h"
 #include "shell/Settings/SettingsStore.h"
 #include "support/qt/Pump.h"
+#include "support/shell/FakeSignIn.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -20,78 +21,10 @@ using Core::Identity::DiagnosticCredential;
 using Core::Identity::SignInAccount;
 using Core::Identity::SignInMode;
 using Platform::Core::CancellationToken;
+using Tests::FakeSignIn;
 using ViewModels::AccountViewModel;
 
 namespace {
-
-class NoTokens : public Platform::Identity::TokenCredential {
-public:
-    Platform::Identity::AccessToken GetTokenAsync(const Platform::Identity::TokenRequestContext&, CancellationToken) override
-    {
-        throw Platform::Core::InvalidOperationException(QStringLiteral("No tokens in tests."));
-    }
-};
-
-// A sign-in service whose calls are counted and whose interactive sign-in waits until the test
-// lets it finish (or its token is cancelled).
-class FakeSignIn : public Core::Identity::ISignInService {
-public:
-    std::shared_ptr<DiagnosticCredential> GetCredentialAsync(SignInMode mode, CancellationToken) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        std::lock_guard lock(m_lock);
-        modes.push_back(mode);
-        if (failCredential)
-            throw Core::Identity::SignInRequiredException();
-        return std::make_shared<DiagnosticCredential>(std::make_shared<NoTokens>(), mode == SignInMode::AzureCli ? "az login" : "the browser sign-in");
-    }
-
-    SignInAccount SignInAsync(CancellationToken token) override
-    {
-        std::unique_lock lock(m_lock);
-        signInStarted = true;
-        std::stop_callback onStop(token, [this] { std::lock_guard l(m_lock); m_wake.notify_all(); });
-        m_wake.wait(lock, [&] { return releaseSignIn || token.stop_requested(); });
-        if (token.stop_requested())
-            throw Platform::Core::OperationCanceledException();
-        if (signInFailure)
-            throw Platform::Core::InvalidOperationException(*signInFailure);
-        return signInAccount;
-    }
-
-    std::optional<SignInAccount> GetAccountAsync(CancellationToken) override { return remembered; }
-    bool SignOut() override
-    {
-        ++signOuts;
-        remembered.reset();
-        return true;
-    }
-
-    void ReleaseSignIn()
-    {
-        std::lock_guard lock(m_lock);
-        releaseSignIn = true;
-        m_wake.notify_all();
-    }
-    int CredentialCalls()
-    {
-        std::lock_guard lock(m_lock);
-        return int(modes.size());
-    }
-
-    std::vector<SignInMode> modes;
-    bool failCredential = false;
-    bool signInStarted = false;
-    bool releaseSignIn = false;
-    std::optional<QString> signInFailure;
-    SignInAccount signInAccount{QStringLiteral("new.user@contoso.com"), QStringLiteral("tenant-new")};
-    std::optional<SignInAccount> remembered;
-    std::atomic<int> signOuts = 0;
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-};
 
 class AccountTest : public Tests::ShellFixture {
 protected:

@@ -1,4 +1,4 @@
-#include "FakeSecretStore.h"
+#include "support/secrets/FakeSecretStore.h"
 
 #include "foundation/Resources/ResourceGraphService.h"
 #include "platform/core/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "FakeSecretStore.h"
+#include "support/secrets/FakeSecretStore.h"
 
 #include "platform/sqlclient/SqlException.h"
 #include "sql-access/SqlBackup.h"

@@ -1,4 +1,4 @@
-#include "FakeSecretStore.h"
+#include "support/secrets/FakeSecretStore.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/JsonReader.h"

@@ -4,10 +4,11 @@
 #include "platform/core/Exceptions.h"
 
 #include "engine/QStringPrinting.h"
-#include "engine/ScriptedRows.h"
+#include "support/engine/FakeSql.h"
+#include "support/engine/ScriptedRows.h"
 #include "engine/Sync/SyncTesting.h"
 #include "engine/Sync/TdsTarget.h"
-#include "engine/ValueBuilders.h"
+#include "support/engine/ValueBuilders.h"
 #include "support/common/TemporaryFolder.h"
 
 #include <QDir>
@@ -25,51 +26,16 @@ using Tessary::Tests::TemporaryFolder;
 
 namespace {
 
-// The source is scripted; the target is scripted too, or a real client connection to the TDS
-// test server when the test gives one. Every open and close lands in the log.
-class FakeSql : public RowsmithSql {
+// The target connection of a live run: a real client connection to the TDS test server, whose
+// close lands in the log like the scripted ones.
+class Client : public SqlRowConnection {
 public:
-    std::shared_ptr<ScriptLog> log = std::make_shared<ScriptLog>();
-    ScriptedConnection source{S("source"), log};
-    ScriptedConnection target{S("target"), log};
-    Tds::TdsTestServer* server = nullptr;
-
-    Tessary::Sql::Schema::DatabaseSchema ReadSchemaAsync(const SqlTarget&, Tessary::Platform::Core::CancellationToken) override
-    {
-        return {};
-    }
-
-    std::unique_ptr<RowConnection> OpenAsync(const SqlTarget& side, Tessary::Platform::Core::CancellationToken) override
-    {
-        log->Events.append(S("open ") + side.Database);
-        if (side.Database == u"tgt" && server != nullptr)
-            return std::make_unique<Client>(OpenTo(*server), log);
-        return std::make_unique<Scripted>(side.Database == u"src" ? source : target, log, side.Database);
-    }
+    Client(std::unique_ptr<Tessary::Platform::SqlClient::SqlConnection> c, std::shared_ptr<ScriptLog> log)
+        : SqlRowConnection(std::move(c)), m_log(std::move(log)) {}
+    ~Client() override { m_log->Events.append(S("close tgt")); }
 
 private:
-    class Scripted : public RowConnection {
-    public:
-        Scripted(ScriptedConnection& inner, std::shared_ptr<ScriptLog> log, QString name)
-            : m_inner(inner), m_log(std::move(log)), m_name(std::move(name)) {}
-        ~Scripted() override { m_log->Events.append(S("close ") + m_name); }
-        std::unique_ptr<RowCommand> CreateCommand(const QString& text) override { return m_inner.CreateCommand(text); }
-
-    private:
-        ScriptedConnection& m_inner;
-        std::shared_ptr<ScriptLog> m_log;
-        QString m_name;
-    };
-
-    class Client : public SqlRowConnection {
-    public:
-        Client(std::unique_ptr<Tessary::Platform::SqlClient::SqlConnection> c, std::shared_ptr<ScriptLog> log)
-            : SqlRowConnection(std::move(c)), m_log(std::move(log)) {}
-        ~Client() override { m_log->Events.append(S("close tgt")); }
-
-    private:
-        std::shared_ptr<ScriptLog> m_log;
-    };
+    std::shared_ptr<ScriptLog> m_log;
 };
 
 DataMatch Match()
@@ -230,7 +196,11 @@ class RowsmithServiceRunTest : public RowsmithServiceSyncTest {
 protected:
     void SetUp() override
     {
-        sql->server = &server;
+        sql->open = [this](const SqlTarget& side) -> std::unique_ptr<RowConnection> {
+            if (side.Database != u"tgt")
+                return nullptr;
+            return std::make_unique<Client>(OpenTo(server), sql->log);
+        };
         server.On([](const Tds::Request& r) { return r.text.startsWith(u"SELECT"); },
                   Tds::Response().ResultSet({Tds::Column::Int(S("Id")), Tds::Column::NVarChar(S("Title"), 50).Nullable()},
                                             {{2, "old"}}));

@@ -2,9 +2,9 @@
 
 #include "engine/Sync/DataSync.h"
 
-#include "engine/ScriptedRows.h"
+#include "support/engine/ScriptedRows.h"
 #include "engine/Sync/SyncTesting.h"
-#include "engine/ValueBuilders.h"
+#include "support/engine/ValueBuilders.h"
 
 #include <memory>
 

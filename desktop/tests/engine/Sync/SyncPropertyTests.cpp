@@ -4,7 +4,7 @@
 #include "platform/core/OrdinalText.h"
 
 #include "engine/QStringPrinting.h"
-#include "engine/ScriptedRows.h"
+#include "support/engine/ScriptedRows.h"
 #include "engine/Sync/MemoryTable.h"
 #include "engine/Sync/SyncFixture.h"
 #include "engine/Sync/SyncTesting.h"

@@ -4,7 +4,7 @@
 #include "engine/Sync/TextWriter.h"
 #include "engine/TablePair.h"
 
-#include "engine/SchemaBuilders.h"
+#include "support/engine/SchemaBuilders.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../FakeSecretStore.h"
-#include "CatalogFixture.h"
+#include "support/secrets/FakeSecretStore.h"
+#include "support/catalog/CatalogFixture.h"
 
 #include "sql-access/Schema/CatalogBatches.h"
 #include "sql-access/SqlService.h"

@@ -1,5 +1,5 @@
 // The rows of the "Shop" database's catalog.
-#include "CatalogFixture.h"
+#include "support/catalog/CatalogFixture.h"
 
 namespace CatalogFixture {
 

@@ -1,5 +1,5 @@
 // The columns of each catalog result set, as the catalog batch's select lists give them.
-#include "CatalogFixture.h"
+#include "support/catalog/CatalogFixture.h"
 
 #include "support/tds/Column.h"
 

@@ -1,4 +1,4 @@
-#include "engine/ScriptedRows.h"
+#include "support/engine/ScriptedRows.h"
 
 #include "engine/DataValues.h"
 #include "platform/sqlclient/SqlException.h"
