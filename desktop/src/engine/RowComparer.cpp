@@ -260,6 +260,11 @@ void RowComparer::MergeAsync(const TablePair& pair, RowConnection& source, RowCo
     try {
         sourceReader = sourceCommand->ExecuteReaderAsync(token);
         targetReader = targetCommand->ExecuteReaderAsync(token);
+        // No result set at all is not an empty table: read as one, a sync would delete every row.
+        for (const auto& [reader, side] : {std::pair{sourceReader.get(), "source"}, std::pair{targetReader.get(), "target"}})
+            if (!reader->HasResultSet())
+                throw RowsmithException(QStringLiteral("The ") + QString::fromLatin1(side) +
+                                        QStringLiteral(" answered the row query without a result set, so its rows can not be compared."));
         RowStream sourceStream(*sourceReader, kinds, keyIndexes, QStringLiteral("source"));
         RowStream targetStream(*targetReader, kinds, keyIndexes, QStringLiteral("target"));
         const std::vector<ColumnWay> ways = ColumnWays(sourceStream, *sourceReader, *targetReader, kinds.size());

@@ -19,6 +19,11 @@ public:
 
     // Moves to the next row; false when none is left. Blocks; wakes when the token is cancelled.
     virtual bool ReadAsync(Platform::Core::CancellationToken token) = 0;
+    // Whether the response began with a result set at all (an empty one counts); readers that
+    // only ever give one set say true.
+    virtual bool HasResultSet() const { return true; }
+    // After the last row: moves to a further result set of the response; false when there is none.
+    virtual bool NextResultAsync(Platform::Core::CancellationToken /*token*/) { return false; }
     virtual int FieldCount() const = 0;
 
     // Typed reads of column i of the current row; a value that does not fit fails as the client

@@ -25,8 +25,13 @@ bool RowComparer::RowStream::MoveAsync(Platform::Core::CancellationToken token)
     if (m_hasRow)
         m_key.swap(m_previous);
     m_hasRow = m_reader.ReadAsync(token);
-    if (!m_hasRow)
+    if (!m_hasRow) {
+        // Rows after the first set are not the table's: which set holds them is anyone's guess.
+        if (m_reader.NextResultAsync(token))
+            throw RowsmithException(QStringLiteral("The ") + m_side +
+                                    QStringLiteral(" answered the row query with more than one result set, so its rows can not be compared."));
         return false;
+    }
     for (std::size_t j = 0; j < m_keyIndexes.size(); ++j)
         m_key[j] = DataValues::Read(m_reader, m_keyIndexes[j], m_keyKinds[j]);
     if (m_hadRow) {

@@ -11,7 +11,7 @@ public:
     RowStream(RowReader& reader, const std::vector<ValueKind>& kinds, const std::vector<int>& keyIndexes, QString side);
 
     // Reads the next row; false after the last. RowsmithException when its key repeats the
-    // previous one or sorts before it.
+    // previous one or sorts before it, and after the last row when another result set follows.
     bool MoveAsync(Platform::Core::CancellationToken token);
     bool HasRow() const noexcept { return m_hasRow; }
 

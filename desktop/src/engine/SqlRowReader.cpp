@@ -28,6 +28,11 @@ SqlRowReader::SqlRowReader(std::unique_ptr<Client::SqlDataReader> reader) : m_re
 
 bool SqlRowReader::ReadAsync(Platform::Core::CancellationToken token) { return m_reader->ReadAsync(token); }
 
+// A SELECT always has a column, so a response without any is one without a result set.
+bool SqlRowReader::HasResultSet() const { return m_reader->FieldCount() > 0; }
+
+bool SqlRowReader::NextResultAsync(Platform::Core::CancellationToken token) { return m_reader->NextResultAsync(token); }
+
 int SqlRowReader::FieldCount() const { return m_reader->FieldCount(); }
 
 bool SqlRowReader::IsDBNull(int i) const { return m_reader->IsDBNull(i); }

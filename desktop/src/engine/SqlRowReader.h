@@ -15,6 +15,8 @@ public:
     explicit SqlRowReader(std::unique_ptr<Platform::SqlClient::SqlDataReader> reader);
 
     bool ReadAsync(Platform::Core::CancellationToken token) override;
+    bool HasResultSet() const override;
+    bool NextResultAsync(Platform::Core::CancellationToken token) override;
     int FieldCount() const override;
     bool IsDBNull(int i) const override;
     qint64 GetInt64(int i) const override;

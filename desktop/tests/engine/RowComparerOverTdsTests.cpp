@@ -1,4 +1,5 @@
 #include "engine/DataValues.h"
+#include "engine/RowsmithException.h"
 #include "engine/RowsmithService.h"
 #include "engine/SqlRowConnection.h"
 #include "platform/sqlclient/SqlConnection.h"
@@ -131,6 +132,59 @@ TEST(RowComparerOverTdsTest, AFullPageStopsBothServersSending)
     };
     EXPECT_TRUE(attended(f.source));
     EXPECT_TRUE(attended(f.target));
+}
+
+// A server (or a proxy in front of one) that answers a row query with no result set at all must
+// not read as an empty table, which a sync would empty the other side to match; nor may rows of a
+// second result set pass unseen.
+TEST(RowComparerOverTdsTest, ARowQueryAnsweredWithoutAResultSetOrWithTwoFailsItsTable)
+{
+    const auto rows = [] { return Response().ResultSet(Columns(), {{1, u"one", "1.00"}, {2, u"two", "2.00"}}); };
+    struct Case {
+        const char* name;
+        Response source;
+        Response target;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"source without a result set", Response().Done(0), rows(),
+         "The source answered the row query without a result set, so its rows can not be compared."},
+        {"target without a result set", rows(), Response().Done(0),
+         "The target answered the row query without a result set, so its rows can not be compared."},
+        {"target with two result sets", rows(), rows().ResultSet(Columns(), {{3, u"three", "3.00"}}),
+         "The target answered the row query with more than one result set, so its rows can not be compared."},
+        {"source with an empty second set", rows().ResultSet(Columns(), {}), rows(),
+         "The source answered the row query with more than one result set, so its rows can not be compared."},
+        {"one result set each", rows(), rows(), nullptr},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.source.On(SelectU, rows());
+        f.target.On(SelectU, rows());
+        f.source.On(SelectT, c.source);
+        f.target.On(SelectT, c.target);
+        // The failing table first: the next one is still compared on the same connections.
+        const DataComparison result = f.service.CompareAsync(f.match, QStringList({S("dbo.T"), S("dbo.U")}), {}, nullptr, {});
+        ASSERT_EQ(result.Tables.size(), 2) << c.name;
+        EXPECT_FALSE(result.Tables[1].Error) << c.name;
+        EXPECT_EQ(result.Tables[1].Same, 2) << c.name;
+        const TableComparison& t = result.Tables[0];
+        if (!c.error) {
+            EXPECT_FALSE(t.Error) << c.name;
+            EXPECT_EQ(t.Same, 2) << c.name;
+            continue;
+        }
+        EXPECT_EQ(t.Error, S(c.error)) << c.name;
+        EXPECT_EQ(t.OnlyInTarget, 0) << c.name;
+
+        // The sync refuses the table before writing anything.
+        try {
+            f.service.PreviewScriptAsync(f.match, QStringList({S("dbo.T")}), {}, QDateTime::currentDateTimeUtc(), 100000, {});
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const RowsmithException& e) {
+            EXPECT_EQ(e.Message(), S("dbo.T could not be compared, so no sync was made: ") + S(c.error)) << c.name;
+        }
+    }
 }
 
 } // namespace
