@@ -8,6 +8,7 @@
 #include "engine/Sync/SyncRunner.h"
 #include "engine/Sync/SyncSpool.h"
 #include "engine/Sync/TeeWriter.h"
+#include "engine/Sync/UndecodedValues.h"
 #include "foundation/Diagnostics/SecretScrubber.h"
 #include "platform/core/Exceptions.h"
 
@@ -101,36 +102,55 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
     qint64 deleted = 0, updated = 0, inserted = 0, skipped = 0;
     bool commented = false;
     QStringList identityNames;
+    // Positions of the values each kind of statement writes: the key's (conditions), every
+    // column's (INSERT), the differing columns' (UPDATE).
+    QList<int> keyPositions, allPositions;
+    for (const ColumnPair& key : pair.Key)
+        keyPositions.append(IndexOf(pair, key));
+    for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i)
+        allPositions.append(i);
 
-    const TableComparison result = RowComparer::CompareTableAsync(
-        pair, source, target, where, 0,
-        [&](const RowDifference& difference, CancellationToken t) {
-            if (!choice.Allows(pair, difference)) {
-                ++skipped;
-                return;
+    const auto onDifference = [&](const RowDifference& difference, CancellationToken t) {
+        if (!choice.Allows(pair, difference)) {
+            ++skipped;
+            return;
+        }
+        switch (difference.State) {
+        case RowState::OnlyInTarget:
+            UndecodedValues::Check(pair, *difference.Target, keyPositions, true);
+            if (!commented) {
+                spool.CommentAsync(table, t);
+                commented = true;
             }
-            switch (difference.State) {
-            case RowState::OnlyInTarget:
-                if (!commented) {
-                    spool.CommentAsync(table, t);
-                    commented = true;
-                }
-                spool.StatementAsync(Delete(pair, kinds, *difference.Target, where), t);
-                ++deleted;
-                break;
-            case RowState::OnlyInSource:
-                inserts.StatementAsync(Insert(pair, kinds, *difference.Source), t);
-                ++inserted;
-                break;
-            default:
-                if (const auto update = Update(pair, kinds, difference, identityNames, where)) {
-                    updates.StatementAsync(*update, t);
-                    ++updated;
-                }
-                break;
+            spool.StatementAsync(Delete(pair, kinds, *difference.Target, where), t);
+            ++deleted;
+            break;
+        case RowState::OnlyInSource:
+            UndecodedValues::Check(pair, *difference.Source, allPositions, false);
+            inserts.StatementAsync(Insert(pair, kinds, *difference.Source), t);
+            ++inserted;
+            break;
+        default:
+            if (const auto update = Update(pair, kinds, difference, identityNames, where)) {
+                QList<int> changed;
+                for (int i : allPositions)
+                    if (difference.Columns.contains(pair.Columns[i].Source.Name))
+                        changed.append(i);
+                UndecodedValues::Check(pair, *difference.Source, changed, false);
+                UndecodedValues::Check(pair, *difference.Target, keyPositions, true);
+                updates.StatementAsync(*update, t);
+                ++updated;
             }
-        },
-        token);
+            break;
+        }
+    };
+    std::optional<TableComparison> compared;
+    try {
+        compared = RowComparer::CompareTableAsync(pair, source, target, where, 0, onDifference, token);
+    } catch (const UndecodedValueException& e) {
+        throw RowsmithException(e.Message());
+    }
+    const TableComparison& result = *compared;
     if (result.Error)
         throw RowsmithException(pair.Name() + QStringLiteral(" could not be compared, so no sync was made: ") +
                                 Core::Diagnostics::SecretScrubber::WithoutSqlValues(*result.Error));

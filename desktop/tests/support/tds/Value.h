@@ -29,6 +29,7 @@ struct Collation {
     static Collation JapaneseCiAs() { return {0x00D00411, 0, "CP932"}; }
     static Collation ChinesePrcCiAs() { return {0x00D00804, 0, "CP936"}; }
     static Collation KoreanWansungCiAs() { return {0x00D00412, 0, "CP949"}; }
+    static Collation ChineseTaiwanStrokeCiAs() { return {0x00D00404, 0, "CP950"}; }
 
     // The five bytes of the wire form.
     QByteArray Bytes() const;

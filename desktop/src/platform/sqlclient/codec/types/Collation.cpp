@@ -1,6 +1,7 @@
 #include "platform/sqlclient/codec/types/Collation.h"
 
 #include "platform/sqlclient/SqlException.h"
+#include "platform/sqlclient/SqlText.h"
 
 #include <array>
 #include <cerrno>
@@ -133,7 +134,9 @@ const Table& SingleByteTable(std::uint32_t codePage)
     return *slot;
 }
 
-QString DecodeDoubleByte(std::uint32_t codePage, const std::uint8_t* data, std::size_t n)
+// Decodes through iconv, keeping each byte it can not decode (undefined, or a lead byte cut off
+// at the end) as its own escape unit, so that no two byte strings read as one text.
+QString DecodeKeepingBytes(std::uint32_t codePage, const char* name, const std::uint8_t* data, std::size_t n)
 {
     // One converter per thread and code page: iconv_open is too slow to pay per value.
     struct Converters {
@@ -148,7 +151,7 @@ QString DecodeDoubleByte(std::uint32_t codePage, const std::uint8_t* data, std::
     thread_local Converters converters;
     auto it = converters.Open.find(codePage);
     if (it == converters.Open.end())
-        it = converters.Open.emplace(codePage, iconv_open("UTF-16LE", IconvName(codePage))).first;
+        it = converters.Open.emplace(codePage, iconv_open("UTF-16LE", name)).first;
     iconv_t cd = it->second;
     if (cd == iconv_t(-1))
         return QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(n));
@@ -163,15 +166,25 @@ QString DecodeDoubleByte(std::uint32_t codePage, const std::uint8_t* data, std::
             break;
         if (errno == E2BIG || ol < 2)
             break;
-        // A byte the page does not define (or a lead byte cut off at the end): U+FFFD for it.
-        *reinterpret_cast<char16_t*>(op) = u'\uFFFD';
+        *reinterpret_cast<char16_t*>(op) = char16_t(UndecodedByteBase + std::uint8_t(*ip));
         op += 2;
         ol -= 2;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
         ++ip;
         --il;
     }
     text.resize(qsizetype((n * 2 - ol) / 2));
     return text;
+}
+
+QString DecodeUtf8(const std::uint8_t* data, std::size_t n)
+{
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(n));
+    // Qt turns every malformed sequence into U+FFFD; only then is the slower, byte-keeping pass
+    // needed (it also gives a real U+FFFD in the data back unchanged).
+    if (!text.contains(QChar::ReplacementCharacter))
+        return text;
+    return DecodeKeepingBytes(65001, "UTF-8", data, n);
 }
 
 } // namespace
@@ -202,11 +215,11 @@ void Collation::Encode(ByteWriter& w) const
 QString DecodeCodePage(std::uint32_t codePage, const std::uint8_t* data, std::size_t n)
 {
     if (codePage == 65001)
-        return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(n));
+        return DecodeUtf8(data, n);
     if (IconvName(codePage) == nullptr)
         throw InvalidCastException(QStringLiteral("The column's collation uses code page %1, which this client can not decode.").arg(codePage));
     if (IsDoubleByte(codePage))
-        return DecodeDoubleByte(codePage, data, n);
+        return DecodeKeepingBytes(codePage, IconvName(codePage), data, n);
     const Table& table = SingleByteTable(codePage);
     QString text(qsizetype(n), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());

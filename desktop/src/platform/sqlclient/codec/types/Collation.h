@@ -27,7 +27,8 @@ struct Collation {
 };
 
 // Decodes single-byte and double-byte text of a Windows code page (and UTF-8). Single-byte pages
-// go through a table built once from iconv; double-byte ones through iconv itself.
+// go through a table built once from iconv; double-byte ones and malformed UTF-8 through iconv
+// itself, keeping the bytes it can not decode as SqlText.h says.
 QString DecodeCodePage(std::uint32_t codePage, const std::uint8_t* data, std::size_t n);
 
 } // namespace Tessary::Platform::SqlClient::Codec
