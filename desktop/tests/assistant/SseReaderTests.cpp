@@ -133,6 +133,10 @@ TEST(SseReader, LongBodiesKeepEveryEvent)
     const QList<SseEvent> events = ReadAll(body);
     ASSERT_EQ(events.size(), 3000);
     EXPECT_EQ(events.last().Data, QStringLiteral("2999"));
+
+    const QByteArray longLine(100'000, 'x');
+    EXPECT_EQ(ReadAll("data: " + longLine + "\r\ndata: end\r\n\r\n"),
+              (QList<SseEvent>{Unnamed(QString::fromLatin1(longLine) + QStringLiteral("\nend"))}));
 }
 
 TEST(SseReader, StopsWhenCancelledAndClosesTheStream)

@@ -2,6 +2,8 @@
 
 #include "sql-access/Schema/RecordText.h"
 
+#include <algorithm>
+
 namespace Tessary::Assistant::Providers {
 
 using namespace Platform::Core;
@@ -114,19 +116,23 @@ std::optional<QString> SseReader::ReadLine()
                 ++m_position;
             m_skipLineFeed = false;
         }
-        for (qsizetype i = m_position; i < m_text.size(); ++i) {
+        // A long line arrives over many reads: only the new text is searched for its end.
+        for (qsizetype i = std::max(m_position, m_searched); i < m_text.size(); ++i) {
             const QChar c = m_text[i];
             if (c == u'\n' || c == u'\r') {
                 QString line = m_text.mid(m_position, i - m_position);
                 m_position = i + 1;
+                m_searched = m_position;
                 m_skipLineFeed = c == u'\r';
                 if (m_position > ReadBlock * 4) {
                     m_text.remove(0, m_position);
                     m_position = 0;
+                    m_searched = 0;
                 }
                 return line;
             }
         }
+        m_searched = m_text.size();
         if (!Fill()) {
             if (m_position >= m_text.size())
                 return std::nullopt;

@@ -43,6 +43,7 @@ private:
     QByteArray m_head; // bytes kept until the byte-order mark can be told
     QString m_text;    // decoded and not yet split into lines
     qsizetype m_position = 0;
+    qsizetype m_searched = 0; // the text before this holds no line end after m_position
     bool m_skipLineFeed = false; // the last line ended at a CR: a LF right after it belongs to it
     bool m_ended = false;
 };
