@@ -65,8 +65,9 @@ public:
     // or off it sets true, from on false; the box then shows what the model holds.
     void TriState(QCheckBox* box, Mvvm::ViewModelBase& model, std::string_view name,
                   std::function<std::optional<bool>()> get, std::function<void(bool)> set);
-    // The item view's selected row (-1: none), both ways. Bind once the view has its rows and
-    // before anything else connects to its selection model (the view is given its rows again).
+    // The item view's selected row (-1: none), both ways. Bind once the view has its rows, before
+    // anything connects to its selection model or sizes its header sections: the view is given
+    // its rows again, with a new selection model.
     // A reset, removal, move or re-layout of the rows never writes back: the view selects the
     // model's row again once the rows have settled.
     void Selection(QAbstractItemView* view, Mvvm::ViewModelBase& model, std::string_view name,

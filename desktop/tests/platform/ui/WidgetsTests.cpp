@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "support/qt/Pump.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -35,6 +36,23 @@ TEST(PasswordBox, MasksWithBulletsAndRevealsOnlyWhileTheButtonIsHeld)
     EXPECT_FALSE(box.IsRevealed());
     QTest::mouseClick(reveal, Qt::LeftButton);
     EXPECT_FALSE(box.IsRevealed()) << "a click does not leave it shown";
+}
+
+TEST(PasswordBox, KeepsItsBulletsUnderAnApplicationStyleSheet)
+{
+    // The themes set a sheet on the whole application, before or after the box is made.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    Ui::PasswordBox early;
+    early.show();
+    qApp->setStyleSheet(QStringLiteral("QLineEdit { padding: 2px; }"));
+    Ui::PasswordBox late;
+    late.show();
+    for (Ui::PasswordBox* box : {&early, &late}) {
+        box->LineEdit()->setText(QStringLiteral("abc"));
+        EXPECT_EQ(box->LineEdit()->displayText(), QString(3, QChar(0x2022))) << (box == &early ? "early" : "late");
+    }
+    qApp->setStyleSheet(before);
 }
 
 TEST(ElidingLabel, CutsWithAnEllipsisWhenNarrowAndKeepsTheWholeText)
