@@ -2,7 +2,10 @@
 
 #include "platform/core/OrdinalText.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace Tessary::Sql {
@@ -45,18 +48,50 @@ WildcardPattern NamePatterns::Wildcard(QStringView pattern)
     return WildcardPattern(pattern);
 }
 
+namespace {
+
+// A list of patterns: names without a wildcard are looked up by their upper-cased text, which
+// matches exactly what WildcardPattern would (a whole-name match, case ignored unit by unit), so
+// lists of thousands of plain names stay linear.
+class PatternList {
+public:
+    explicit PatternList(const QList<QString>& patterns)
+    {
+        for (const QString& text : patterns) {
+            WildcardPattern pattern = NamePatterns::Wildcard(text);
+            const QString& trimmed = pattern.Pattern();
+            if (trimmed.contains(QLatin1Char('*')) || trimmed.contains(QLatin1Char('?')))
+                m_wildcards.push_back(std::move(pattern));
+            else
+                m_literals.insert(OrdinalText::ToUpper(trimmed));
+        }
+    }
+
+    bool Empty() const { return m_wildcards.empty() && m_literals.isEmpty(); }
+
+    bool Matches(QStringView name) const
+    {
+        if (!m_literals.isEmpty() && m_literals.contains(OrdinalText::ToUpper(name)))
+            return true;
+        return std::any_of(m_wildcards.begin(), m_wildcards.end(),
+                           [name](const WildcardPattern& p) { return p.Matches(name); });
+    }
+
+private:
+    std::vector<WildcardPattern> m_wildcards;
+    QSet<QString> m_literals;
+};
+
+} // namespace
+
 std::function<bool(QStringView)> NamePatterns::Keeps(const QList<QString>& include, const QList<QString>& exclude)
 {
-    std::vector<WildcardPattern> includes, excludes;
-    for (const QString& pattern : include)
-        includes.push_back(Wildcard(pattern));
-    for (const QString& pattern : exclude)
-        excludes.push_back(Wildcard(pattern));
-    return [includes = std::move(includes), excludes = std::move(excludes)](QStringView name) {
-        const auto matches = [name](const WildcardPattern& p) { return p.Matches(name); };
-        if (!includes.empty() && std::none_of(includes.begin(), includes.end(), matches))
+    auto includes = std::make_shared<const PatternList>(include);
+    auto excludes = std::make_shared<const PatternList>(exclude);
+    return [includes, excludes](QStringView name) {
+        if (!includes->Empty() && !includes->Matches(name))
             return false;
-        return std::none_of(excludes.begin(), excludes.end(), matches);
+        return !excludes->Matches(name);
     };
 }
 

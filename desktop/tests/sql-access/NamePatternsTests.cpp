@@ -67,3 +67,19 @@ TEST(NamePatterns, LongNamesDoNotBlowUp)
     const auto matcher = NamePatterns::Wildcard(u"*a*a*a*a*a*a*a*a*a*a*a*a*c");
     EXPECT_FALSE(matcher.Matches(name));
 }
+
+TEST(NamePatterns, PlainNamesInLongListsMatchAsTheirPatternsWould)
+{
+    QList<QString> names;
+    for (int i = 0; i < 5000; ++i)
+        names << QStringLiteral("dbo.Table%1").arg(i);
+    names << QStringLiteral("  sales.Padded  ") << QStringLiteral("dbo.Log?");
+    const auto keeps = NamePatterns::Keeps(names, {QStringLiteral("DBO.TABLE7")});
+    EXPECT_TRUE(keeps(u"dbo.table4999")) << "case ignored";
+    EXPECT_FALSE(keeps(u"dbo.Table7")) << "excluded";
+    EXPECT_TRUE(keeps(u"sales.Padded")) << "patterns are trimmed";
+    EXPECT_FALSE(keeps(u" sales.Padded")) << "names are not";
+    EXPECT_TRUE(keeps(u"dbo.Log1")) << "a wildcard among plain names still works";
+    EXPECT_FALSE(keeps(u"dbo.Table5000"));
+    EXPECT_FALSE(keeps(u"dbo.Table1\n")) << "a whole-name match";
+}
