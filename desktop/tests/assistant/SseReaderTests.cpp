@@ -14,12 +14,15 @@ namespace {
 // Hands out the bytes in the given pieces, one piece (or less) per read, as a network stream does.
 class PiecesDevice : public QIODevice {
 public:
-    explicit PiecesDevice(QList<QByteArray> pieces) : m_pieces(std::move(pieces)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    explicit PiecesDevice(QList<QByteArray> pieces, std::shared_ptr<bool> closed = std::make_shared<bool>(false))
+        : m_pieces(std::move(pieces)), m_closed(std::move(closed))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
     bool isSequential() const override { return true; }
-    bool Closed = false;
     void close() override
     {
-        Closed = true;
+        *m_closed = true;
         QIODevice::close();
     }
 
@@ -40,6 +43,7 @@ protected:
 
 private:
     QList<QByteArray> m_pieces;
+    std::shared_ptr<bool> m_closed;
 };
 
 QList<SseEvent> ReadAll(QList<QByteArray> pieces)
@@ -141,19 +145,23 @@ TEST(SseReader, LongBodiesKeepEveryEvent)
 
 TEST(SseReader, StopsWhenCancelledAndClosesTheStream)
 {
-    auto device = std::make_unique<PiecesDevice>(QList<QByteArray>{"data: 1\n\ndata: 2\n\n"});
-    PiecesDevice* stream = device.get();
     CancellationTokenSource source;
-    SseReader reader = SseReader::ReadAsync(std::move(device), source.get_token());
+    SseReader reader =
+        SseReader::ReadAsync(std::make_unique<PiecesDevice>(QList<QByteArray>{"data: 1\n\ndata: 2\n\n"}), source.get_token());
     EXPECT_EQ(reader.Next(), Unnamed("1"));
     source.request_stop();
     EXPECT_THROW(reader.Next(), Tessary::Platform::Core::OperationCanceledException);
 
-    auto finished = std::make_unique<PiecesDevice>(QList<QByteArray>{"data: 1"});
-    PiecesDevice* done = finished.get();
-    SseReader toEnd = SseReader::ReadAsync(std::move(finished), {});
+    auto closed = std::make_shared<bool>(false);
+    {
+        SseReader dropped = SseReader::ReadAsync(std::make_unique<PiecesDevice>(QList<QByteArray>{"data: 1"}, closed), {});
+        EXPECT_FALSE(*closed);
+    }
+    EXPECT_TRUE(*closed) << "a reader that goes closes its stream";
+
+    *closed = false;
+    SseReader toEnd = SseReader::ReadAsync(std::make_unique<PiecesDevice>(QList<QByteArray>{"data: 1"}, closed), {});
     EXPECT_EQ(toEnd.Next(), Unnamed("1"));
+    EXPECT_TRUE(*closed) << "the end of the stream closes it";
     EXPECT_EQ(toEnd.Next(), std::nullopt);
-    EXPECT_TRUE(done->Closed);
-    (void)stream;
 }
