@@ -27,6 +27,9 @@ SqlConnectionReport SqlService::TestAsync(const SqlTarget& target, CancellationT
         report.Login = text(2);
         if (!reader->IsDBNull(3))
             report.Database = reader->GetString(3);
+        // Read on to the end of the answer, so that closing the reader needs no ATTENTION.
+        while (reader->ReadAsync(token)) {
+        }
     }
     return report;
 }

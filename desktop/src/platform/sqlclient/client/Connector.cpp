@@ -224,8 +224,13 @@ std::unique_ptr<Session> Connect(const ConnectRequest& request, const Core::Canc
             if (deadline)
                 seconds = int(std::max<long long>(
                     1, std::chrono::duration_cast<std::chrono::seconds>(*deadline - Clock::now()).count()));
-            ResponseReader response(*session, seconds);
-            response.ReadToEnd(token);
+            // The login's own messages (5701, 5703) stay the connection's until its first command.
+            const QList<SqlError> loginMessages = session->InfoMessages;
+            {
+                ResponseReader response(*session, seconds);
+                response.ReadToEnd(token);
+            }
+            session->InfoMessages = loginMessages + session->InfoMessages;
             return session;
         }
         if (hop >= MaxRoutingHops)

@@ -64,6 +64,10 @@ ResponseReader::Step ResponseReader::Advance()
             }
             if (done.Has(DoneStatus::Count) && m_token.Type != TokenType::DoneProc)
                 m_recordsAffected = (m_recordsAffected < 0 ? 0 : m_recordsAffected) + std::int64_t(done.RowCount);
+            // The server's last word: nothing follows, so closing now needs no ATTENTION. While
+            // draining, only the acknowledgement above ends the response.
+            if (!done.Has(DoneStatus::More) && m_token.Type != TokenType::DoneInProc && !draining)
+                return Step::End;
             if (m_state == State::InSet && !draining)
                 return Step::SetEnd;
             continue;

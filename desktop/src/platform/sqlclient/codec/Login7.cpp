@@ -12,7 +12,9 @@ constexpr std::uint8_t OptionFlags1 = 0x20 | 0x40 | 0x80;
 // fIntSecurity (0x80) for integrated security.
 constexpr std::uint8_t OptionFlags2 = 0x01 | 0x02;
 constexpr std::uint8_t IntegratedSecurityFlag = 0x80;
-// OptionFlags3: fExtension, the feature block follows.
+// OptionFlags3: fUnknownCollationHandling, the client decodes text of any collation (so the
+// server never converts it for an older client's sake); fExtension, the feature block follows.
+constexpr std::uint8_t UnknownCollationHandlingFlag = 0x08;
 constexpr std::uint8_t ExtensionFlag = 0x10;
 constexpr std::size_t FixedLength = 94;
 
@@ -48,7 +50,7 @@ Bytes EncodeLogin7(const Login7Request& r)
     w.U8(std::uint8_t(OptionFlags2 | (r.IntegratedSecurity ? IntegratedSecurityFlag : 0)));
     w.U8(0);           // TypeFlags: SQL_DFLT
     const bool features = true; // UTF-8 support is always asked for
-    w.U8(features ? ExtensionFlag : 0);
+    w.U8(std::uint8_t(UnknownCollationHandlingFlag | (features ? ExtensionFlag : 0)));
     w.U32(0);          // ClientTimeZone (unused by servers)
     w.U32(0x0409);     // ClientLCID
 
