@@ -174,7 +174,8 @@ TEST(AnthropicProvider, MalformedEventsEndTheAskWithTheirSentence)
         QString message;
         bool json;
     } cases[] = {
-        {"data that is not JSON", "data: {oops\n\n", QString(), true},
+        {"data that is not JSON", "data: {oops\n\n",
+         QStringLiteral("The JSON text is not valid at $ (line 1, byte 2): missing a name for object member."), true},
         {"an index that is no whole number",
          Event("content_block_start", R"({"type":"content_block_start","index":1.5,"content_block":{"type":"tool_use","id":"a","name":"b"}})"),
          QStringLiteral("The JSON value at $.index is not a 32-bit whole number."), true},

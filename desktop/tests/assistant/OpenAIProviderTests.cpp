@@ -146,7 +146,8 @@ TEST(OpenAIProvider, MalformedChunksEndTheAskWithTheirSentence)
         QString message; // empty: any JSON reader sentence
         bool json;
     } cases[] = {
-        {"data that is not JSON", Chunks({"{not json"}), QString(), true},
+        {"data that is not JSON", Chunks({"{not json"}),
+         QStringLiteral("The JSON text is not valid at $ (line 1, byte 2): missing a name for object member."), true},
         {"an index that is no whole number", Chunks({R"({"choices":[{"delta":{"tool_calls":[{"index":"0"}]}}]})"}),
          QStringLiteral("The JSON value at $.choices[0].delta.tool_calls[0].index is not a 32-bit whole number."), true},
         {"a delta that is not an object", Chunks({R"({"choices":[{"delta":"x"}]})"}),
