@@ -454,6 +454,11 @@ void Session::Send(const Response& response, bool rpc)
         return i + 1 == items.size() && d && d->kind != DoneKind::DoneInProc && (!rpc || d->kind == DoneKind::DoneProc);
     };
     const auto cut = [&] {
+        if (m_server.options.doneBeforeAttentionAck) {
+            WireWriter w;
+            TokenWriter::WriteDone(w, {DoneKind::Done, DoneStatus::Final, 0, 0});
+            m_channel->Append(PacketType::TabularResult, w.Bytes());
+        }
         if (m_server.options.attentionAckSeparate) {
             m_channel->Finish(PacketType::TabularResult);
             SendAttentionAck();

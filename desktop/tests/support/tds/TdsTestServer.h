@@ -88,6 +88,10 @@ struct ServerOptions {
     QStringList certificateNames = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
     // Acknowledge an ATTENTION in a message of its own rather than at the end of the cut response.
     bool attentionAckSeparate = false;
+    // End a response that an ATTENTION cut with an ordinary DONE (no attention flag) before the
+    // acknowledgement, as a server may that was finishing the statement; with attentionAckSeparate
+    // the acknowledgement then comes in the next message.
+    bool doneBeforeAttentionAck = false;
     // Packet size the server answers with; none takes the client's request (clamped 512..32767).
     std::optional<int> packetSize;
     WriteShaping writes;              // split or slow TCP writes of every response
