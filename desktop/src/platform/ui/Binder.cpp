@@ -262,8 +262,7 @@ void Binder::TriState(QCheckBox* box, Mvvm::ViewModelBase& model, std::string_vi
     connect(box, &QAbstractButton::clicked, this, [owner, get, set, show] {
         if (!owner)
             return;
-        const std::optional<bool> value = get();
-        const bool next = !value || !*value;
+        const bool next = NextTick(get());
         Guard([&] { set(next); });
         // The model may keep its value (nothing to tick): the box shows what it holds.
         show();

@@ -65,6 +65,8 @@ public:
     // or off it sets true, from on false; the box then shows what the model holds.
     void TriState(QCheckBox* box, Mvvm::ViewModelBase& model, std::string_view name,
                   std::function<std::optional<bool>()> get, std::function<void(bool)> set);
+    // What a click on a three-state box sets, for boxes that are painted rather than widgets.
+    static bool NextTick(std::optional<bool> now) { return !now || !*now; }
     // The item view's selected row (-1: none), both ways. Bind once the view has its rows, before
     // anything connects to its selection model or sizes its header sections: the view is given
     // its rows again, with a new selection model.
