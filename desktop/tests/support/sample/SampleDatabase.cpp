@@ -49,11 +49,11 @@ QString Day(int offset)
     return QDate(2023, 1, 1).addDays(offset).toString(Qt::ISODate);
 }
 
-constexpr int SourceCustomers = 300;
+constexpr int SourceCustomers = 600;
 
-// 300 customers in the source; the target lacks every ninth, has 15 of its own after them, and
+// 600 customers in the source; the target lacks every ninth, has 15 of its own after them, and
 // differs in balance (every fourth), city (every tenth) or name (every 25th), so the differing
-// rows fill more than one page of the grid.
+// rows (258) fill two pages of the grid and part of a third.
 SampleTable Customers(bool target)
 {
     SampleTable table{1001, QStringLiteral("dbo"), QStringLiteral("Customers"),

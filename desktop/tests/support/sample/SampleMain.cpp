@@ -42,7 +42,7 @@ int main(int argc, char** argv)
             << "  Trust the server certificate: ticked (its CA is " << source.CaFile() << ")\n"
             << "  Source:   server " << source.Address() << ", database " << source.Database().name << "\n"
             << "  Target:   server " << target.Address() << ", database " << target.Database().name << "\n\n"
-            << "Tables: dbo.Customers differs (more than a page of rows), dbo.Products is the same,\n"
+            << "Tables: dbo.Customers differs (258 rows, three pages), dbo.Products is the same,\n"
             << "dbo.Notes has no key, and reading dbo.Orders fails on the target.\n"
             << "Press Ctrl+C to stop them.\n";
         out.flush();

@@ -74,13 +74,13 @@ TEST_F(SampleTest, ComparesEveryKindOfTableAndPagesTheDifferingRows)
     const auto comparison = engine.CompareAsync(match, std::nullopt, options, {}, {});
     const auto& customers = Table(comparison, "dbo.Customers");
     EXPECT_EQ(customers.Error, std::nullopt);
-    EXPECT_EQ(customers.Same, 179);
-    EXPECT_EQ(customers.Different, 88);
-    EXPECT_EQ(customers.OnlyInSource, 33);
+    EXPECT_EQ(customers.Same, 357);
+    EXPECT_EQ(customers.Different, 177);
+    EXPECT_EQ(customers.OnlyInSource, 66);
     EXPECT_EQ(customers.OnlyInTarget, 15);
     EXPECT_EQ(customers.Rows.size(), 100);
     EXPECT_TRUE(customers.MoreRows);
-    EXPECT_EQ(customers.ColumnChanges.Value("Balance"), 66);
+    EXPECT_EQ(customers.ColumnChanges.Value("Balance"), 133);
 
     const auto& products = Table(comparison, "dbo.Products");
     EXPECT_EQ(products.Same, 40);
@@ -93,8 +93,11 @@ TEST_F(SampleTest, ComparesEveryKindOfTableAndPagesTheDifferingRows)
     const QSet<Rowsmith::RowState> differing{Rowsmith::RowState::Different, Rowsmith::RowState::OnlyInSource,
                                              Rowsmith::RowState::OnlyInTarget};
     const auto second = engine.ReadRowsAsync(match, "dbo.Customers", differing, 100, 100, std::nullopt, {});
-    EXPECT_EQ(second.Rows.size(), 36);
-    EXPECT_FALSE(second.More);
+    EXPECT_EQ(second.Rows.size(), 100);
+    EXPECT_TRUE(second.More);
+    const auto third = engine.ReadRowsAsync(match, "dbo.Customers", differing, 200, 100, std::nullopt, {});
+    EXPECT_EQ(third.Rows.size(), 58);
+    EXPECT_FALSE(third.More);
     const auto same = engine.ReadRowsAsync(match, "dbo.Customers", {Rowsmith::RowState::Same}, 0, 5, std::nullopt, {});
     EXPECT_EQ(same.Rows.size(), 5);
     EXPECT_TRUE(same.More);
