@@ -130,7 +130,7 @@ QString AssistantActions::ToString() const
 {
     return RecordText(u"AssistantActions")
         .Field(u"Offered", ListText(Offered, u"AssistantAction"))
-        .Field(u"Run", Run ? QStringLiteral("Func<AssistantCall, CancellationToken, Task<string>>") : QString())
+        .Field(u"Run", Run ? QStringLiteral("function") : QString())
         .Done();
 }
 
