@@ -27,8 +27,11 @@ namespace {
 std::optional<AssistantSettings> AssistantSettingsStore::Load() const
 {
     const QFileInfo info(m_path);
-    if (!info.exists() || info.isDir())
+    if (!info.exists())
         return std::nullopt;
+    // Something at the path that is no file cannot be read: that is no missing file.
+    if (info.isDir())
+        throw IOException(QStringLiteral("The assistant's settings file %1 could not be read: it is a folder.").arg(m_path));
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("opened"), m_path, file);

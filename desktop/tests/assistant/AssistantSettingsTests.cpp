@@ -147,12 +147,12 @@ TEST(AssistantSettingsStore, ARefusedSaveWritesNothing)
     EXPECT_EQ(folder.Read("assistant.json"), QByteArray("{\"provider\":\"openai\",\"model\":\"gpt-5\"}"));
 }
 
-TEST(AssistantSettingsStore, AFolderAtThePathFailsTheSaveAndReadsAsNoSettings)
+TEST(AssistantSettingsStore, AFolderAtThePathReachesTheCaller)
 {
     TemporaryFolder folder;
     folder.Write("assistant.json/inside.txt", "x");
     const AssistantSettingsStore store(folder.File("assistant.json"));
-    EXPECT_EQ(store.Load(), std::nullopt);
+    EXPECT_THROW(store.Load(), Tessary::Platform::Core::IOException);
     EXPECT_THROW(store.Save({AssistantProvider::Anthropic, std::nullopt, QStringLiteral("m")}),
                  Tessary::Platform::Core::IOException);
 }
