@@ -166,6 +166,44 @@ TEST_F(AccountTest, RefreshShowsTheRememberedAccountTheSettingsTenantWinsAndSign
     EXPECT_EQ(model.TenantText(), std::nullopt);
 }
 
+TEST_F(AccountTest, AnOvertakenOrCancelledRefreshAppliesNothingQuietly)
+{
+    // The first reading of the account waits until the test lets it answer "old".
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> reads = 0;
+    service.onAccount = [&](CancellationToken) {
+        if (reads++ == 0)
+            released.wait();
+    };
+    const SignInAccount old{QStringLiteral("old@contoso.com"), QStringLiteral("t")};
+    const SignInAccount current{QStringLiteral("new@contoso.com"), QStringLiteral("t")};
+
+    for (const bool cancelFirst : {false, true}) {
+        SCOPED_TRACE(cancelFirst ? "cancelled" : "overtaken");
+        reads = 0;
+        release = {};
+        released = release.get_future().share();
+        std::stop_source first;
+        bool firstDone = false;
+        auto firstRun = [&]() -> QCoro::Task<> {
+            co_await model.RefreshAsync(first.get_token());
+            firstDone = true;
+        }();
+        ASSERT_TRUE(Tests::PumpUntil([&] { return reads == 1; }));
+        if (cancelFirst)
+            first.request_stop();
+        service.remembered = current;
+        Run(model.RefreshAsync({}));
+        EXPECT_EQ(model.AccountText(), "Signed in as new@contoso.com");
+        service.remembered = old; // what the first reading now answers
+        release.set_value();
+        ASSERT_TRUE(Tests::PumpUntil([&] { return firstDone; })) << "ends without a failure";
+        EXPECT_EQ(model.AccountText(), "Signed in as new@contoso.com");
+        EXPECT_EQ(model.UserName(), "new@contoso.com");
+    }
+}
+
 TEST_F(AccountTest, AzureCliModeShowsItsTextsAndTheNextCredentialUsesTheNewMode)
 {
     Credential();

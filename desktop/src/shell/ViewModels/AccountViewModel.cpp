@@ -108,19 +108,30 @@ QCoro::Task<> AccountViewModel::ForgetCredentialAsync(CancellationToken cancella
 QCoro::Task<> AccountViewModel::RefreshAsync(CancellationToken cancellation)
 {
     QPointer<AccountViewModel> self(this);
-    co_await ForgetCredentialAsync(cancellation);
-    if (!self)
-        co_return;
-    OnPropertyChanging("UsesAzureCli");
-    OnPropertyChanged("UsesAzureCli");
-    if (UsesAzureCli()) {
-        SetSignedIn(QStringLiteral("Signed in through az login"), std::nullopt);
-        co_return;
-    }
+    const quint64 refresh = ++m_refreshes;
+    // A later or cancelled refresh makes this one's answer stale: it then applies nothing, so
+    // quick settings changes cannot end with an older answer winning.
+    const auto stale = [&] { return !self || self->m_refreshes != refresh || cancellation.stop_requested(); };
     Core::Identity::ISignInService* service = &m_signIn;
-    const std::optional<SignInAccount> account = co_await Platform::Mvvm::Background::Run(
-        [service](CancellationToken token) { return service->GetAccountAsync(token); }, cancellation);
-    if (!self)
+    std::optional<SignInAccount> account;
+    try {
+        co_await ForgetCredentialAsync(cancellation);
+        if (stale())
+            co_return;
+        OnPropertyChanging("UsesAzureCli");
+        OnPropertyChanged("UsesAzureCli");
+        if (UsesAzureCli()) {
+            SetSignedIn(QStringLiteral("Signed in through az login"), std::nullopt);
+            co_return;
+        }
+        account = co_await Platform::Mvvm::Background::Run(
+            [service](CancellationToken token) { return service->GetAccountAsync(token); }, cancellation);
+    } catch (const Platform::Core::OperationCanceledException&) {
+        if (cancellation.stop_requested())
+            co_return;
+        throw;
+    }
+    if (stale())
         co_return;
     if (account)
         SetSignedIn(QStringLiteral("Signed in as ") + account->UserName.value_or(QString()), account);

@@ -50,6 +50,8 @@ public:
     // (in the mode the settings name then); the credential given is the one taken under the gate.
     Credential GetCredentialAsync(Platform::Core::CancellationToken cancellation);
     QCoro::Task<> ForgetCredentialAsync(Platform::Core::CancellationToken cancellation);
+    // Drops the cached credential and reads who is signed in. A refresh that a later one
+    // overtakes, or whose token is cancelled, ends quietly and changes nothing.
     QCoro::Task<> RefreshAsync(Platform::Core::CancellationToken cancellation);
     QCoro::Task<> SignInAsync(Platform::Core::CancellationToken cancellation);
     QCoro::Task<> SignOutAsync();
@@ -76,6 +78,7 @@ private:
     std::optional<QString> m_error;
     bool m_isSignedIn = false;
     bool m_isBusy = false;
+    quint64 m_refreshes = 0; // numbers each refresh, so only the latest applies its answer
     Platform::Mvvm::AsyncRelayCommand* m_signInCommand = nullptr;
     Platform::Mvvm::AsyncRelayCommand* m_signOutCommand = nullptr;
 };
