@@ -28,6 +28,12 @@ struct CompareOutcome {
 // The compare keeps this many differing rows per table; the grid reads the rest a page at a time.
 constexpr int RowLimit = 100;
 
+QCoro::Task<RowPage> CancelledPage()
+{
+    throw OperationCanceledException();
+    co_return RowPage{};
+}
+
 } // namespace
 
 template <class T>
@@ -133,18 +139,18 @@ QCoro::Task<> ComparisonViewModel::CompareAsync(CancellationToken token)
 QCoro::Task<RowPage> ComparisonViewModel::ReadRowsAsync(Services::SavedComparison saved, MatchPtr match, QString table,
                                                         QSet<RowState> states, int skip, int take, CancellationToken token)
 {
+    // Not a coroutine itself: the job owns its copies, and only OnPool's frame outlives this call.
     if (m_closed || !match)
-        throw OperationCanceledException();
+        return CancelledPage();
     Services::RowsmithServices* services = &m_services;
     const QString* found = FindByName(saved.Where, table);
-    const std::optional<QString> where = found ? std::optional<QString>(*found) : std::nullopt;
-    co_return co_await OnPool(
-        [services, saved = std::move(saved), match = std::move(match), table = std::move(table), states = std::move(states),
-         skip, take, where](CancellationToken token) {
+    std::optional<QString> where = found ? std::optional<QString>(*found) : std::nullopt;
+    return OnPool(
+        [services, saved, match, table, states, skip, take, where](CancellationToken token) {
             auto comparer = services->CreateComparerAsync(saved, token);
             return comparer->ReadRowsAsync(*match, table, states, skip, take, where, token);
         },
-        token);
+        std::move(token));
 }
 
 } // namespace Tessary::Rowsmith::Desktop::ViewModels

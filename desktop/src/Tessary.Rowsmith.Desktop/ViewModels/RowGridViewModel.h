@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary.Rowsmith.Desktop/ViewModels/RowChoices.h"
 #include "engine/RowDifference.h"
 #include "engine/RowState.h"
 #include "engine/TableComparison.h"
@@ -17,8 +18,6 @@
 #include <unordered_set>
 
 namespace Tessary::Rowsmith::Desktop::ViewModels {
-
-class RowChoices;
 
 // The rows of one table in tabs and pages. The first page of differences is the rows the compare
 // kept; later pages come through the reader. UI thread only.
