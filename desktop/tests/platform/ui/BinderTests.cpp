@@ -335,3 +335,30 @@ TEST(Binder, AButtonGroupFollowsTheModelAndWritesEachClickOnce)
     buttons[0]->click();
     EXPECT_EQ(model.Chosen(), 0);
 }
+
+TEST(Binder, AListDyingWithItsViewModelDoesNotAskTheHalfDestroyedModel)
+{
+    // A view outlives its view model; the list is a member, so it dies inside the owner's
+    // destructor and its rows go while the owner is half gone.
+    struct Owner : Mvvm::ViewModelBase {
+        ~Owner() override { *dying = true; }
+        std::shared_ptr<bool> dying = std::make_shared<bool>(false);
+        Mvvm::ObservableList<QString> list;
+    };
+    auto owner = std::make_unique<Owner>();
+    owner->list.ReplaceAll({"a", "b"});
+    const std::shared_ptr<bool> dying = owner->dying;
+    bool askedWhileDying = false;
+    QListView view;
+    Mvvm::ListModelAdapter rows(owner->list, [&](int row, int) { return QVariant(owner->list[row]); });
+    view.setModel(&rows);
+    Ui::Binder binder(&view);
+    binder.Selection(&view, *owner, "Selected", [&] {
+        askedWhileDying |= *dying;
+        return 1;
+    }, [](int) {});
+    view.show();
+    owner.reset();
+    EXPECT_FALSE(askedWhileDying);
+    EXPECT_EQ(rows.rowCount(), 0);
+}
