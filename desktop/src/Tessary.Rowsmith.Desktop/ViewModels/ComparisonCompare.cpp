@@ -5,6 +5,7 @@
 #include "Tessary.Rowsmith.Desktop/Services/RowsmithServices.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/FindByName.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/OnPool.h"
+#include "Tessary.Rowsmith.Desktop/ViewModels/WriteOutcome.h"
 #include "engine/RowsmithService.h"
 #include "platform/mvvm/Background.h"
 #include "platform/mvvm/UiThread.h"
@@ -152,5 +153,9 @@ QCoro::Task<RowPage> ComparisonViewModel::ReadRowsAsync(Services::SavedCompariso
         },
         std::move(token));
 }
+
+// The script and sync operations run their work through the same wrapper.
+template QCoro::Task<std::optional<WriteOutcome>> ComparisonViewModel::WithPasswordsAsync<WriteOutcome>(
+    const Services::SavedComparison&, std::function<QCoro::Task<WriteOutcome>()>);
 
 } // namespace Tessary::Rowsmith::Desktop::ViewModels

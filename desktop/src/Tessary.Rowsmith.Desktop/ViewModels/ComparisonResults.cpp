@@ -120,7 +120,7 @@ TableResultViewModel* ComparisonViewModel::MakeResult(const TableComparison& tab
     auto chooseFilter = [self](QString name) -> QCoro::Task<> {
         return self ? self->ChooseFilterAsync(std::move(name)) : Nothing();
     };
-    auto canChoose = [self] { return self && ChooseBuilt() && self->CanChoose(); };
+    auto canChoose = [self] { return self && self->CanChoose(); };
     auto* result = new TableResultViewModel(table.Table, table.Same, table.Different, table.OnlyInSource, table.OnlyInTarget,
                                             table.Error, pair ? Details(*pair, saved) : QStringList(), grid, choices,
                                             std::move(chooseKey), std::move(chooseFilter), std::move(canChoose), this);
@@ -170,7 +170,7 @@ void ComparisonViewModel::Show(MatchPtr match, const DataComparison& comparison,
         skipped.append(new SkipViewModel(
             skip.Name, skip.Reason,
             [self](QString name) -> QCoro::Task<> { return self ? self->ChooseKeyAsync(std::move(name)) : Nothing(); },
-            [self] { return self && ChooseBuilt() && self->CanChoose(); }, this));
+            [self] { return self && self->CanChoose(); }, this));
     m_skipped.ReplaceAll(skipped);
     SetProperty(m_hasSkipped, !skipped.isEmpty(), "HasSkipped");
 

@@ -131,7 +131,7 @@ AsyncRelayCommand* ComparisonViewModel::ShowScriptCommand()
     if (!m_showScriptCommand)
         m_showScriptCommand = new AsyncRelayCommand(
             [this](CancellationToken token) { return ShowScriptAsync(std::move(token)); },
-            [this] { return WriteBuilt() && CanWrite(); }, this);
+            [this] { return CanWrite(); }, this);
     return m_showScriptCommand;
 }
 
@@ -140,7 +140,7 @@ AsyncRelayCommand* ComparisonViewModel::SaveScriptCommand()
     if (!m_saveScriptCommand)
         m_saveScriptCommand = new AsyncRelayCommand(
             [this](CancellationToken token) { return SaveScriptAsync(std::move(token)); },
-            [this] { return WriteBuilt() && CanWrite(); }, this);
+            [this] { return CanWrite(); }, this);
     return m_saveScriptCommand;
 }
 
@@ -148,7 +148,7 @@ AsyncRelayCommand* ComparisonViewModel::SyncCommand()
 {
     if (!m_syncCommand)
         m_syncCommand = new AsyncRelayCommand([this](CancellationToken token) { return SyncAsync(std::move(token)); },
-                                              [this] { return WriteBuilt() && CanWrite(); }, this);
+                                              [this] { return CanWrite(); }, this);
     return m_syncCommand;
 }
 
@@ -156,7 +156,7 @@ AsyncRelayCommand* ComparisonViewModel::OpenScriptCommand()
 {
     if (!m_openScriptCommand)
         m_openScriptCommand = new AsyncRelayCommand(std::function<QCoro::Task<>()>([this] { return OpenScriptAsync(); }),
-                                                    [this] { return OpenBuilt() && HasScript(); }, this);
+                                                    [this] { return HasScript(); }, this);
     return m_openScriptCommand;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Tessary.Rowsmith.Desktop/Services/SavedComparison.h"
+#include "Tessary.Rowsmith.Desktop/ViewModels/SyncOutcome.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/TickState.h"
 #include "engine/DataMatch.h"
 #include "engine/RowState.h"
+#include "engine/Sync/SyncOptions.h"
 #include "engine/TableComparison.h"
 #include "platform/core/Cancellation.h"
+#include "platform/core/Clock.h"
 #include "platform/core/OrderedMap.h"
 #include "platform/core/OrdinalText.h"
 #include "platform/mvvm/ObservableList.h"
@@ -24,6 +27,12 @@ class AsyncRelayCommand;
 class Command;
 }
 
+namespace Tessary::Rowsmith {
+class RowsmithService;
+struct ScriptPreview;
+struct SyncSummary;
+}
+
 namespace Tessary::Rowsmith::Desktop::Services {
 class RowsmithServices;
 }
@@ -32,7 +41,9 @@ namespace Tessary::Rowsmith::Desktop::ViewModels {
 
 class RowChoices;
 class SkipViewModel;
+class SyncChoicesViewModel;
 class TableResultViewModel;
+struct WriteOutcome;
 
 // One open comparison: compares on demand, shows the results per table and keeps the user's ticks
 // and row choices across compares. UI thread only; the database work runs on the thread pool.
@@ -108,6 +119,21 @@ public:
     QCoro::Task<> SaveScriptAsync(Platform::Core::CancellationToken token);
     QCoro::Task<> SyncAsync(Platform::Core::CancellationToken token);
     QCoro::Task<> OpenScriptAsync();
+    QCoro::Task<> SaveAndCompareAsync(Services::SavedComparison changed);
+    // Busy with the step text while the work runs; its failure becomes Error, a cancellation Message.
+    QCoro::Task<> RunAsync(std::function<QCoro::Task<>()> work, QString step);
+    QCoro::Task<> RunSyncAsync(SyncChoicesViewModel& choices, QStringList tables, Sql::SqlTarget target, MatchPtr match,
+                               QDateTime time, Platform::Core::CancellationToken token);
+    // Made on the UI thread for each script or sync run; progress reads "<verb> <table> (i of n)".
+    Rowsmith::SyncOptions SyncOptions(const QString& verb);
+    static QString ScriptNote(const ScriptPreview& preview);
+    static QString Changes(const SyncSummary& summary);
+    // Every character a file name can not hold here or elsewhere becomes "_".
+    static QString SafeName(const QString& text);
+    // How the last sync that was asked for ended; none before the first.
+    const std::optional<SyncOutcome>& LastSync() const { return m_lastSync; }
+    // Where "now" comes from for scripts and kept names; the system clock unless a test sets one.
+    void UseClock(const Platform::Core::Clock& clock) { m_clock = &clock; }
 
     // The comparison was replaced: a compare in progress is cancelled, no window opens and no
     // work starts from now on; the object deletes itself once its running work has ended.
@@ -129,10 +155,26 @@ private:
     RowChoices* ChoicesFor(const QString& table, const QString& signature);
     TableResultViewModel* MakeResult(const TableComparison& table, const MatchPtr& match, const Services::SavedComparison& saved);
     void DeleteWhenIdle();
-    // Whether each operation's body is built; a command whose body is not stays disabled.
-    static bool WriteBuilt();
-    static bool OpenBuilt();
-    static bool ChooseBuilt();
+    // Counts as running work for its life, so a closed comparison is deleted only after it.
+    class Working {
+    public:
+        explicit Working(ComparisonViewModel* owner) : m_owner(owner) { ++owner->m_working; }
+        ~Working()
+        {
+            if (m_owner) {
+                --m_owner->m_working;
+                m_owner->DeleteWhenIdle();
+            }
+        }
+        Working(const Working&) = delete;
+        Working& operator=(const Working&) = delete;
+
+    private:
+        QPointer<ComparisonViewModel> m_owner;
+    };
+    // The password wrapper around a job on the thread pool over a comparer for Saved.
+    using Job = std::function<WriteOutcome(Rowsmith::RowsmithService&, Platform::Core::CancellationToken)>;
+    QCoro::Task<std::optional<WriteOutcome>> WriteAsync(Job job, Platform::Core::CancellationToken token);
 
     Services::RowsmithServices& m_services;
     Services::SavedComparison m_saved;
@@ -161,6 +203,8 @@ private:
     // Numbers each compare, so a late progress post of an older one changes nothing.
     quint64 m_run = 0;
     int m_working = 0;
+    std::optional<SyncOutcome> m_lastSync;
+    const Platform::Core::Clock* m_clock = &Platform::Core::Clock::System();
 
     Platform::Mvvm::AsyncRelayCommand* m_compareCommand = nullptr;
     Platform::Mvvm::AsyncRelayCommand* m_showScriptCommand = nullptr;

@@ -277,25 +277,28 @@ TEST_F(ComparisonCompareTest, PageReaderReadsTheTableWithItsSavedFilter)
     EXPECT_TRUE(windows.Calls.isEmpty()) << "a page read asks for no password";
 }
 
-TEST_F(ComparisonCompareTest, ScriptSyncAndChoiceCommandsStayDisabledUntilTheirBodiesAreBuilt)
+TEST_F(ComparisonCompareTest, ScriptSyncAndChoiceCommandsFollowTheirConditions)
 {
     OneRowDiffers();
     ComparisonViewModel vm(services, Saved());
+    EXPECT_FALSE(vm.ShowScriptCommand()->CanExecute()) << "no match yet";
+    EXPECT_FALSE(vm.OpenScriptCommand()->CanExecute()) << "no script saved yet";
     Run(vm.CompareAsync({}));
     vm.SetScriptPath(QStringLiteral("/tmp/x.sql"));
 
     EXPECT_TRUE(vm.CanWrite()) << "not busy, a match, a ticked table";
     EXPECT_TRUE(vm.HasScript());
     EXPECT_TRUE(vm.CanChoose());
-    EXPECT_FALSE(vm.ShowScriptCommand()->CanExecute());
-    EXPECT_FALSE(vm.SaveScriptCommand()->CanExecute());
-    EXPECT_FALSE(vm.SyncCommand()->CanExecute());
-    EXPECT_FALSE(vm.OpenScriptCommand()->CanExecute());
-    EXPECT_FALSE(vm.Tables()[0]->ChooseKeyCommand()->CanExecute());
-    EXPECT_FALSE(vm.Tables()[0]->ChooseFilterCommand()->CanExecute());
+    EXPECT_TRUE(vm.ShowScriptCommand()->CanExecute());
+    EXPECT_TRUE(vm.SaveScriptCommand()->CanExecute());
+    EXPECT_TRUE(vm.SyncCommand()->CanExecute());
+    EXPECT_TRUE(vm.OpenScriptCommand()->CanExecute());
+    EXPECT_TRUE(vm.Tables()[0]->ChooseKeyCommand()->CanExecute());
+    EXPECT_TRUE(vm.Tables()[0]->ChooseFilterCommand()->CanExecute());
 
     vm.Tables()[0]->SetIsChecked(false);
     EXPECT_FALSE(vm.CanWrite());
+    EXPECT_FALSE(vm.SyncCommand()->CanExecute());
 }
 
 } // namespace

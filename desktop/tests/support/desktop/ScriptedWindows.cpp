@@ -43,9 +43,10 @@ QCoro::Task<std::optional<QString>> ScriptedWindows::AskTextAsync(QString title,
     co_return Next(Texts, std::optional<QString>());
 }
 
-QCoro::Task<ScriptAction> ScriptedWindows::ShowScriptAsync(QString title, QString note, QString)
+QCoro::Task<ScriptAction> ScriptedWindows::ShowScriptAsync(QString title, QString note, QString script)
 {
     Calls.append(QStringLiteral("ShowScript ") + title + u'|' + note);
+    ScriptTexts.append(script);
     co_return Next(Scripts, ScriptAction::Close);
 }
 

@@ -31,6 +31,8 @@ public:
 
     // "AskPassword server|user|reason", "PickSaveProject name", ... in call order.
     QStringList Calls;
+    // The script text of every ShowScript call, in call order.
+    QStringList ScriptTexts;
 
     QList<std::optional<Services::SqlPasswordAnswer>> Passwords;
     QList<std::optional<QString>> Texts;
