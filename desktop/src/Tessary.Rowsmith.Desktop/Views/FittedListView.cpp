@@ -18,6 +18,8 @@ FittedListView::FittedListView(int maximumHeight, QWidget* parent) : QListView(p
 void FittedListView::setModel(QAbstractItemModel* model)
 {
     QListView::setModel(model);
+    if (!model)
+        return;
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model, signal, this, [this] { updateGeometry(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });

@@ -183,7 +183,7 @@ void Build(QDialog* window, Model* m, std::function<void()> onClose)
     listRow->setSpacing(8);
     auto* list = Button(window, "ListCommand", QStringLiteral("List databases"));
     binder->Run(list, m->ListCommand());
-    listRow->addWidget(list, 0, Qt::AlignTop);
+    listRow->addWidget(list, 0, Qt::AlignLeft | Qt::AlignVCenter);
     auto* busy = new Tessary::Desktop::Views::BusyNote(window);
     busy->setObjectName(QStringLiteral("IsBusy"));
     binder->Visible(busy, *m, "IsBusy", [m] { return m->IsBusy(); });
@@ -192,6 +192,7 @@ void Build(QDialog* window, Model* m, std::function<void()> onClose)
     binder->Text(status, *m, "Status", [m] { return m->Status().value_or(QString()); });
     binder->Visible(status, *m, "Status", [m] { return m->Status().has_value(); });
     listRow->addWidget(status, 1, Qt::AlignVCenter);
+    listRow->addStretch(0);
     top->addLayout(listRow);
     root->addLayout(top);
 
