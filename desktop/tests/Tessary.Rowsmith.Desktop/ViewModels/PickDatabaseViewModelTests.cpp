@@ -375,6 +375,20 @@ TEST_F(PickerFixture, AnOddDatabaseNameStaysOneValue)
     ASSERT_TRUE(Run(picker->PickCommand()));
     EXPECT_EQ(server.Logins().back().database, QStringLiteral("Shop;Database=master;\"x'"));
     EXPECT_EQ(picker->Result()->Database, QStringLiteral("Shop;Database=master;\"x'"));
+
+    // A server name that tries to add a keyword is one (unreachable) server name.
+    const int connections = server.Connections();
+    auto odd = NamedPicker(server);
+    odd->SetServerName(odd->ServerName() + QStringLiteral(";Integrated Security=true"));
+    odd->SetPassword(Password);
+    odd->SetDatabaseName(QStringLiteral("Shop"));
+    dialogs.Default = false;
+    ASSERT_TRUE(Run(odd->PickCommand()));
+    EXPECT_TRUE(odd->Error().has_value());
+    EXPECT_FALSE(odd->IsDone());
+    EXPECT_EQ(server.Connections(), connections) << "nothing reached the server under another name";
+    ASSERT_EQ(dialogs.Asked.size(), 1);
+    EXPECT_TRUE(dialogs.Asked[0].Question.contains(QStringLiteral(";Integrated Security=true. Use it anyway?")));
 }
 
 TEST_F(PickerFixture, ACancelledListingShowsTheCancellationWithTheHint)
