@@ -124,8 +124,8 @@ QCoro::Task<> AccountViewModel::RefreshAsync(CancellationToken cancellation)
             SetSignedIn(QStringLiteral("Signed in through az login"), std::nullopt);
             co_return;
         }
-        account = co_await Platform::Mvvm::Background::Run(
-            [service](CancellationToken token) { return service->GetAccountAsync(token); }, cancellation);
+        const auto read = [service](CancellationToken token) { return service->GetAccountAsync(token); };
+        account = co_await Platform::Mvvm::Background::Run(read, cancellation);
     } catch (const Platform::Core::OperationCanceledException&) {
         if (cancellation.stop_requested())
             co_return;
@@ -154,8 +154,8 @@ QCoro::Task<> AccountViewModel::SignInAsync(CancellationToken cancellation)
     try {
         co_await gate->WaitAsync(cancellation);
         Platform::Mvvm::GateRelease release(*gate);
-        const SignInAccount account = co_await Platform::Mvvm::Background::Run(
-            [service](CancellationToken token) { return service->SignInAsync(token); }, cancellation);
+        const auto signIn = [service](CancellationToken token) { return service->SignInAsync(token); };
+        const SignInAccount account = co_await Platform::Mvvm::Background::Run(signIn, cancellation);
         cached->reset();
         if (self)
             SetSignedIn(QStringLiteral("Signed in as ") + account.UserName.value_or(QString()), account);
