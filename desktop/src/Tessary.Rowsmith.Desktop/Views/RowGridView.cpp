@@ -1,0 +1,148 @@
+#include "Tessary.Rowsmith.Desktop/Views/RowGridView.h"
+
+#include "Tessary.Rowsmith.Desktop/ViewModels/RowGridViewModel.h"
+#include "Tessary.Rowsmith.Desktop/Views/RowCellDelegate.h"
+#include "Tessary.Rowsmith.Desktop/Views/RowGridHeader.h"
+#include "Tessary.Rowsmith.Desktop/Views/RowGridModel.h"
+#include "platform/mvvm/AsyncRelayCommand.h"
+#include "platform/ui/Binder.h"
+#include "platform/ui/StyleClass.h"
+#include "shell/Views/BusyNote.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace Tessary::Rowsmith::Desktop::Views {
+
+using ViewModels::RowChoices;
+using ViewModels::RowGridViewModel;
+
+namespace {
+
+QCheckBox* ChoiceBox(Platform::Ui::Binder* binder, RowChoices* choices, const QString& caption, const char* name,
+                     bool (RowChoices::*get)() const, void (RowChoices::*set)(bool))
+{
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(QString::fromLatin1(name));
+    if (choices)
+        binder->TwoWay(box, *choices, name, [choices, get] { return (choices->*get)(); },
+                       [choices, set](bool value) { (choices->*set)(value); });
+    return box;
+}
+
+} // namespace
+
+RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(parent), m_grid(grid)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    if (!grid)
+        return;
+    auto* binder = new Platform::Ui::Binder(this);
+
+    auto* sync = new QHBoxLayout;
+    auto* syncLabel = new QLabel(QStringLiteral("Sync:"));
+    QFont bold = syncLabel->font();
+    bold.setWeight(QFont::DemiBold);
+    syncLabel->setFont(bold);
+    sync->addWidget(syncLabel);
+    sync->addSpacing(12);
+    RowChoices* choices = grid->Choices();
+    sync->addWidget(ChoiceBox(binder, choices, QStringLiteral("Add rows only in source"), "Insert", &RowChoices::Insert, &RowChoices::SetInsert));
+    sync->addSpacing(16);
+    sync->addWidget(ChoiceBox(binder, choices, QStringLiteral("Update rows that differ"), "Update", &RowChoices::Update, &RowChoices::SetUpdate));
+    sync->addSpacing(16);
+    sync->addWidget(ChoiceBox(binder, choices, QStringLiteral("Delete rows only in target"), "Delete", &RowChoices::Delete, &RowChoices::SetDelete));
+    sync->addStretch();
+    layout->addLayout(sync);
+
+    m_tabs = new QTabBar;
+    m_tabs->setObjectName(QStringLiteral("Tabs"));
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(false);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { font-size: 13px; padding: 4px 10px; min-height: 0px; }"));
+    for (const auto* tab : grid->Tabs())
+        m_tabs->addTab(tab->Label());
+    binder->Watch(*grid, "SelectedTab", [this] {
+        if (m_grid) {
+            const QSignalBlocker quiet(m_tabs);
+            m_tabs->setCurrentIndex(static_cast<int>(m_grid->Tabs().indexOf(m_grid->SelectedTab())));
+        }
+    });
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_grid && index >= 0 && index < m_grid->Tabs().size())
+            m_grid->SetSelectedTab(m_grid->Tabs()[index]);
+    });
+    layout->addWidget(m_tabs);
+
+    auto* paging = new QHBoxLayout;
+    paging->setSpacing(8);
+    auto* onlyChanged = new QCheckBox(QStringLiteral("Only columns that differ"));
+    onlyChanged->setObjectName(QStringLiteral("OnlyChangedColumns"));
+    binder->TwoWay(onlyChanged, *grid, "OnlyChangedColumns", [grid] { return grid->OnlyChangedColumns(); },
+                   [grid](bool value) { grid->SetOnlyChangedColumns(value); });
+    paging->addWidget(onlyChanged, 1);
+    auto* pageText = new QLabel;
+    pageText->setObjectName(QStringLiteral("PageText"));
+    Platform::Ui::StyleClass::Add(pageText, QStringLiteral("muted"));
+    binder->Text(pageText, *grid, "PageText", [grid] { return grid->PageText(); });
+    paging->addWidget(pageText);
+    for (auto [caption, name, command] : {std::tuple{"Previous", "PreviousPageCommand", grid->PreviousPageCommand()},
+                                          std::tuple{"Next", "NextPageCommand", grid->NextPageCommand()}}) {
+        auto* button = new QPushButton(QString::fromLatin1(caption));
+        button->setObjectName(QString::fromLatin1(name));
+        binder->Run(button, command);
+        paging->addWidget(button);
+    }
+    layout->addLayout(paging);
+
+    auto* busy = new Tessary::Desktop::Views::BusyNote;
+    busy->setObjectName(QStringLiteral("IsLoading"));
+    busy->SetText(QStringLiteral("Reading rows..."));
+    binder->Visible(busy, *grid, "IsLoading", [grid] { return grid->IsLoading(); });
+    layout->addWidget(busy);
+
+    auto* error = new QLabel;
+    error->setObjectName(QStringLiteral("Error"));
+    error->setWordWrap(true);
+    error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Platform::Ui::StyleClass::Add(error, QStringLiteral("error"));
+    binder->Text(error, *grid, "Error", [grid] { return grid->Error().value_or(QString()); });
+    binder->Visible(error, *grid, "Error", [grid] { return grid->Error().has_value(); });
+    layout->addWidget(error);
+
+    m_model = new RowGridModel(grid, this);
+    m_rows = new QTableView;
+    m_rows->setObjectName(QStringLiteral("RowScroll"));
+    auto* header = new RowGridHeader(m_rows);
+    header->setObjectName(QStringLiteral("HeaderScroll"));
+    m_rows->setHorizontalHeader(header);
+    m_rows->setModel(m_model);
+    m_rows->setItemDelegate(new RowCellDelegate(m_rows));
+    m_rows->setShowGrid(false);
+    m_rows->setWordWrap(false);
+    m_rows->setSelectionMode(QAbstractItemView::NoSelection);
+    m_rows->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_rows->verticalHeader()->hide();
+    m_rows->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_rows->verticalHeader()->setDefaultSectionSize(m_rows->fontMetrics().height() + 8);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { SizeColumns(); });
+    SizeColumns();
+    layout->addWidget(m_rows, 1);
+}
+
+void RowGridView::SizeColumns()
+{
+    QHeaderView* header = m_rows->horizontalHeader();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        header->resizeSection(column, m_model->WidthOf(column));
+}
+
+} // namespace Tessary::Rowsmith::Desktop::Views

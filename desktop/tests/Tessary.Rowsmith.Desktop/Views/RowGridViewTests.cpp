@@ -1,0 +1,148 @@
+// The row grid view as a user meets it: one table view whatever the page size, ticks and the
+// tick-all box written through to the row choices, greyed sides, literal tips, tabs that load.
+#include "Tessary.Rowsmith.Desktop/ViewModels/RowChoices.h"
+#include "Tessary.Rowsmith.Desktop/ViewModels/RowGridViewModel.h"
+#include "Tessary.Rowsmith.Desktop/Views/RowGridHeader.h"
+#include "Tessary.Rowsmith.Desktop/Views/RowGridModel.h"
+#include "Tessary.Rowsmith.Desktop/Views/RowGridView.h"
+#include "support/engine/ValueBuilders.h"
+#include "support/qt/Pump.h"
+
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Tessary::Rowsmith;
+using namespace Tessary::Rowsmith::Desktop::ViewModels;
+using Tessary::Rowsmith::Desktop::Views::RowGridModel;
+using Tessary::Rowsmith::Desktop::Views::RowGridView;
+using Testing::Int;
+
+RowDifference RowOf(RowState state, int id, QString note = QStringLiteral("n"))
+{
+    RowDifference row{state, {Int(id)}, DataRow{Int(id), note}, DataRow{Int(id), note + u'!'}, {}};
+    if (state == RowState::OnlyInSource)
+        row.Target.reset();
+    if (state == RowState::OnlyInTarget)
+        row.Source.reset();
+    if (state == RowState::Different)
+        row.Columns = {QStringLiteral("Note")};
+    return row;
+}
+
+struct GridHarness {
+    explicit GridHarness(QList<RowDifference> rows)
+    {
+        ColumnChangeCounts changes;
+        changes.Set(QStringLiteral("Note"), 1);
+        grid = std::make_unique<RowGridViewModel>(
+            QStringList{"Id", "Note"}, QStringList{"Id"}, changes, RowGridViewModel::Counts{5, qint64(rows.size()), 0, 0}, rows,
+            false,
+            [this](QSet<RowState> states, int skip, int, Tessary::Platform::Core::CancellationToken) -> QCoro::Task<RowPage> {
+                reads.append({states, skip});
+                return Page();
+            },
+            &choices, [](const RowDifference& row) { return QString::number(std::get<qint64>(row.Key.at(0))); });
+        view = std::make_unique<RowGridView>(grid.get());
+        view->resize(900, 500);
+        view->show();
+    }
+    static QCoro::Task<RowPage> Page() { co_return RowPage{QStringLiteral("dbo.T"), {RowOf(RowState::Same, 77)}, false}; }
+    QModelIndex At(int row, int column) const { return view->Model()->index(row, column); }
+
+    RowChoices choices;
+    std::unique_ptr<RowGridViewModel> grid;
+    std::unique_ptr<RowGridView> view;
+    QList<std::pair<QSet<RowState>, int>> reads;
+};
+
+TEST(RowGridViewTest, TheWidgetCountIsTheSameForOneRowAndAHundred)
+{
+    GridHarness one({RowOf(RowState::Different, 1)});
+    QList<RowDifference> many;
+    for (int id = 1; id <= 100; ++id)
+        many.append(RowOf(RowState::Different, id));
+    GridHarness hundred(many);
+    EXPECT_EQ(hundred.view->Model()->rowCount(), 100);
+    EXPECT_EQ(one.view->findChildren<QWidget*>().size(), hundred.view->findChildren<QWidget*>().size());
+    EXPECT_NE(hundred.view->findChild<QTableView*>(QStringLiteral("RowScroll")), nullptr);
+    EXPECT_NE(hundred.view->findChild<QHeaderView*>(QStringLiteral("HeaderScroll")), nullptr);
+}
+
+TEST(RowGridViewTest, TicksAndKindsOfChangeReachTheRowChoices)
+{
+    GridHarness h({RowOf(RowState::Different, 1), RowOf(RowState::OnlyInSource, 2), RowOf(RowState::Same, 3)});
+    const RowGridModel* model = h.view->Model();
+    EXPECT_EQ(h.At(2, RowGridModel::TickColumn).data(Qt::CheckStateRole), QVariant()) << "a Same row has no tick box";
+    EXPECT_FALSE(model->flags(h.At(2, RowGridModel::TickColumn)).testFlag(Qt::ItemIsEnabled));
+
+    h.view->Model()->setData(h.At(0, RowGridModel::TickColumn), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_TRUE(h.choices.IsSkipped(QStringLiteral("1")));
+    EXPECT_EQ(h.grid->AllTicked(), std::nullopt);
+
+    h.view->findChild<QCheckBox*>(QStringLiteral("Update"))->click();
+    EXPECT_FALSE(h.choices.Update());
+    EXPECT_FALSE(model->flags(h.At(0, RowGridModel::TickColumn)).testFlag(Qt::ItemIsEnabled)) << "Different rows can not be ticked now";
+    EXPECT_EQ(h.At(0, RowGridModel::TickColumn).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(h.view->Model()->setData(h.At(0, RowGridModel::TickColumn), Qt::Checked, Qt::CheckStateRole));
+
+    // The header's box: all tickable rows of the page are ticked now, a click clears them.
+    auto* header = static_cast<Tessary::Rowsmith::Desktop::Views::RowGridHeader*>(h.view->RowScroll()->horizontalHeader());
+    EXPECT_EQ(h.grid->AllTicked(), true);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->TickBox().center());
+    EXPECT_EQ(h.grid->AllTicked(), false);
+    EXPECT_TRUE(h.choices.IsSkipped(QStringLiteral("2")));
+}
+
+TEST(RowGridViewTest, SidesTipsAndTabs)
+{
+    GridHarness h({RowOf(RowState::OnlyInSource, 1, QStringLiteral("<b>x</b>")), RowOf(RowState::Different, 2)});
+    const RowGridModel* model = h.view->Model();
+    const auto cell = model->CellAt(h.At(0, RowGridModel::FirstValueColumn + 1));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->HasTarget()) << "the target side is missing, so it is painted grey";
+    EXPECT_EQ(cell->Target(), QString());
+
+    QTextDocument shown;
+    shown.setHtml(h.At(0, RowGridModel::FirstValueColumn + 1).data(Qt::ToolTipRole).toString());
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("<b>x</b>")) << "outside text shows literally in a tip";
+    EXPECT_EQ(model->headerData(RowGridModel::FirstValueColumn + 1, Qt::Horizontal, RowGridModel::DetailRole).toString(),
+              QStringLiteral("source | target, 1 differs"));
+    EXPECT_EQ(h.view->RowScroll()->horizontalHeader()->sectionSize(RowGridModel::FirstValueColumn), 140);
+    EXPECT_EQ(h.view->RowScroll()->horizontalHeader()->sectionSize(RowGridModel::FirstValueColumn + 1), 280);
+
+    h.view->Tabs()->setCurrentIndex(4);
+    Tessary::Tests::PumpQueued();
+    ASSERT_EQ(h.reads.size(), 1);
+    EXPECT_EQ(h.reads[0].first, QSet<RowState>{RowState::Same});
+    EXPECT_EQ(h.grid->SelectedTab(), h.grid->Tabs()[4]);
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(h.At(0, RowGridModel::StateColumn).data().toString(), QStringLiteral("Same"));
+
+    h.grid->SetSelectedTab(h.grid->Tabs()[0]);
+    EXPECT_EQ(h.view->Tabs()->currentIndex(), 0) << "the tab bar follows the view model";
+}
+
+TEST(RowGridViewTest, TheHeaderFollowsTheRowsSideways)
+{
+    QList<RowDifference> rows;
+    for (int id = 1; id <= 50; ++id)
+        rows.append(RowOf(RowState::Different, id));
+    GridHarness h(rows);
+    QTableView* table = h.view->RowScroll();
+    table->setMaximumWidth(300);
+    ASSERT_TRUE(Tessary::Tests::PumpUntil([&] { return table->horizontalScrollBar()->maximum() >= 120; }));
+    table->horizontalScrollBar()->setValue(120);
+    EXPECT_EQ(table->horizontalHeader()->offset(), 120);
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    EXPECT_EQ(table->horizontalHeader()->offset(), 120) << "scrolling down leaves the header where it is";
+    EXPECT_FALSE(table->horizontalHeader()->isHidden());
+}
+
+} // namespace
