@@ -7,6 +7,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <cstring>
 #include <vector>
 
 namespace Tessary::Platform::Core {
@@ -40,6 +41,15 @@ private:
     qint64 m_lineStart = 0;
 };
 
+// QString::fromUtf8 drops a leading byte-order mark; at the start of a string or name it is data.
+QString Utf8Text(const char* text, rapidjson::SizeType length)
+{
+    QString decoded = QString::fromUtf8(text, length);
+    if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+        decoded.prepend(QChar(0xFEFF));
+    return decoded;
+}
+
 // Builds the document from RapidJSON's events and remembers where each value ended.
 class DomBuilder {
 public:
@@ -60,12 +70,12 @@ public:
     }
     bool String(const char* text, rapidjson::SizeType length, bool)
     {
-        return Add(JsonValue::String(QString::fromUtf8(text, length)));
+        return Add(JsonValue::String(Utf8Text(text, length)));
     }
     bool StartObject() { return Open(JsonValue::Object()); }
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
-        m_frames.back().key = QString::fromUtf8(text, length);
+        m_frames.back().key = Utf8Text(text, length);
         m_frames.back().hasKey = true;
         return true;
     }

@@ -19,7 +19,7 @@ struct CodePageCase {
     const char* Name;
     Tds::Collation Collation;
     QByteArray Valid;           // defined characters
-    const char* ValidText;      // their UTF-8
+    const char16_t* ValidText;
     // Each follows "x": lone bytes the page leaves undefined, a lead byte whose trail is not one,
     // and lead bytes cut off at the end of the value.
     std::vector<QByteArray> Undefined;
@@ -28,12 +28,12 @@ struct CodePageCase {
 std::vector<CodePageCase> Cases()
 {
     return {
-        {"cp932", Tds::Collation::JapaneseCiAs(), "\x93\xfa\x96\x7b", "日本",
+        {"cp932", Tds::Collation::JapaneseCiAs(), "\x93\xfa\x96\x7b", u"日本",
          {"\x80", "\xa0", "\xfd", "\x81\x7f", "\x81", "\x93"}},
-        {"cp936", Tds::Collation::ChinesePrcCiAs(), "\xd6\xd0\xce\xc4", "中文", {"\xff", "\x81\x7f", "\x81", "\xb0"}},
-        {"cp949", Tds::Collation::KoreanWansungCiAs(), "\xc7\xd1\xb1\xb9", "한국", {"\x80", "\xff", "\x81\x7f", "\x81", "\xb0"}},
-        {"cp950", Tds::Collation::ChineseTaiwanStrokeCiAs(), "\xa4\xa4\xa4\xe5", "中文", {"\xff", "\xfe", "\xa1\x7f", "\xa4", "\xa5"}},
-        {"utf8", Tds::Collation::Latin1General100CiAsScUtf8(), "\xef\xbf\xbd\xe2\x82\xac", "\xef\xbf\xbd€",
+        {"cp936", Tds::Collation::ChinesePrcCiAs(), "\xd6\xd0\xce\xc4", u"中文", {"\xff", "\x81\x7f", "\x81", "\xb0"}},
+        {"cp949", Tds::Collation::KoreanWansungCiAs(), "\xc7\xd1\xb1\xb9", u"한국", {"\x80", "\xff", "\x81\x7f", "\x81", "\xb0"}},
+        {"cp950", Tds::Collation::ChineseTaiwanStrokeCiAs(), "\xa4\xa4\xa4\xe5", u"中文", {"\xff", "\xfe", "\xa1\x7f", "\xa4", "\xa5"}},
+        {"utf8", Tds::Collation::Latin1General100CiAsScUtf8(), "\xef\xbb\xbf\xef\xbf\xbd\xe2\x82\xac", u"\uFEFF\uFFFD€",
          {"\x80", "\xff", "\xc3", "\xe2\x82", "\xed\xa0\x80"}},
     };
 }
@@ -60,8 +60,8 @@ TEST_P(UndecodedBytes, DifferentBytesNeverReadAsOneText)
     auto reader = command.ExecuteReader();
 
     ASSERT_TRUE(reader->Read());
-    EXPECT_EQ(reader->GetString(0), QString::fromUtf8(c.ValidText));
-    EXPECT_FALSE(HoldsUndecodedBytes(reader->GetString(0))) << "a real U+FFFD is a character";
+    EXPECT_EQ(reader->GetString(0), QStringView(c.ValidText).toString());
+    EXPECT_FALSE(HoldsUndecodedBytes(reader->GetString(0))) << "a real U+FFFD is a character, a leading U+FEFF too";
     std::set<QString> seen;
     for (const QByteArray& bytes : c.Undefined) {
         ASSERT_TRUE(reader->Read());

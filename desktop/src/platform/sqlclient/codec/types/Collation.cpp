@@ -182,8 +182,12 @@ QString DecodeUtf8(const std::uint8_t* data, std::size_t n)
     QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(n));
     // Qt turns every malformed sequence into U+FFFD; only then is the slower, byte-keeping pass
     // needed (it also gives a real U+FFFD in the data back unchanged).
-    if (!text.contains(QChar::ReplacementCharacter))
+    if (!text.contains(QChar::ReplacementCharacter)) {
+        // Qt also drops a leading byte-order mark, which in a value is data.
+        if (n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+            text.prepend(QChar(0xFEFF));
         return text;
+    }
     return DecodeKeepingBytes(65001, "UTF-8", data, n);
 }
 
