@@ -1,7 +1,7 @@
 // The texts the script and sync operations of an open comparison show.
 #include "Tessary.Rowsmith.Desktop/ViewModels/ComparisonViewModel.h"
 
-#include "Tessary.Rowsmith.Desktop/ViewModels/FileNameRules.h"
+#include "Tessary.Rowsmith.Desktop/Services/SafeName.h"
 #include "engine/Sync/ScriptPreview.h"
 #include "platform/core/InvariantNumber.h"
 
@@ -44,7 +44,7 @@ QString ComparisonViewModel::ScriptNote(const ScriptPreview& preview)
 
 QString ComparisonViewModel::SafeName(const QString& text)
 {
-    return FileNameRules::SafeName(text);
+    return Services::SafeName(text);
 }
 
 } // namespace Tessary::Rowsmith::Desktop::ViewModels

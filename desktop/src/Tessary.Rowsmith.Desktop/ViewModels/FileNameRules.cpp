@@ -15,14 +15,4 @@ bool HasForbidden(QStringView name)
     return false;
 }
 
-QString SafeName(QStringView text)
-{
-    static constexpr QStringView refusedElsewhere = u"\\/:*?\"<>|";
-    QString safe = text.toString();
-    for (QChar& c : safe)
-        if (PlatformForbids(c) || refusedElsewhere.contains(c))
-            c = u'_';
-    return safe;
-}
-
 } // namespace Tessary::Rowsmith::Desktop::ViewModels::FileNameRules

@@ -154,12 +154,9 @@ TEST(SyncChoicesViewModel, BrowseTakesAChosenFolderAndKeepsTheOldOneWhenCancelle
                                           "PickFolder Folder for the copy of the sync script|/chosen"}));
 }
 
-TEST(FileNameRules, SafeNamesAndThePlatformsOwnRule)
+TEST(FileNameRules, ThePlatformRefusesOnlyNulAndSlash)
 {
     using namespace ViewModels::FileNameRules;
-    EXPECT_EQ(SafeName(u"Sales-to-Sales_Test-sync.sql"), "Sales-to-Sales_Test-sync.sql");
-    EXPECT_EQ(SafeName(u"host\\instance"), "host_instance");
-    EXPECT_EQ(SafeName(QString("a\\b/c:d*e?f\"g<h>i|j") + QChar(0) + "k"), "a_b_c_d_e_f_g_h_i_j_k");
     EXPECT_TRUE(HasForbidden(u"a/b"));
     EXPECT_TRUE(HasForbidden(QString("a") + QChar(0)));
     EXPECT_FALSE(HasForbidden(u"a\\b:c?*<>|\""));
