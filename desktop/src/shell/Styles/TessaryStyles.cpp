@@ -20,6 +20,17 @@ QString Class(const char* name)
     return QStringLiteral("[styleClass~=\"%1\"]").arg(QLatin1String(name));
 }
 
+// The coloured tag classes: background, then text.
+const std::pair<const char*, std::pair<QColor, QColor>> (&Tags())[5]
+{
+    static const std::pair<const char*, std::pair<QColor, QColor>> tags[] = {
+        {"warn", {FixedColours::Amber, FixedColours::Black}},   {"differs", {FixedColours::Amber, FixedColours::Black}},
+        {"source", {FixedColours::Green, FixedColours::White}}, {"target", {FixedColours::Red, FixedColours::White}},
+        {"failed", {FixedColours::Red, FixedColours::White}},
+    };
+    return tags;
+}
+
 } // namespace
 
 QString TessaryStyles::IconData(QStringView key)
@@ -66,12 +77,7 @@ QString TessaryStyles::Sheet(const ThemeBrushes& b)
     rule(Class("row") + QStringLiteral(":hover"), QStringLiteral("background: %1;").arg(chrome));
     rule(Class("tag"), QStringLiteral("background: %1; border-radius: 8px; padding: 1px 6px; margin-left: 8px;").arg(low));
     rule(Class("tag") + QStringLiteral(" QLabel"), QStringLiteral("font-size: 11px;"));
-    const std::pair<const char*, std::pair<QColor, QColor>> tags[] = {
-        {"warn", {FixedColours::Amber, FixedColours::Black}},   {"differs", {FixedColours::Amber, FixedColours::Black}},
-        {"source", {FixedColours::Green, FixedColours::White}}, {"target", {FixedColours::Red, FixedColours::White}},
-        {"failed", {FixedColours::Red, FixedColours::White}},
-    };
-    for (const auto& [name, colours] : tags) {
+    for (const auto& [name, colours] : Tags()) {
         rule(Class("tag") + Class(name), QStringLiteral("background: %1;").arg(Css(colours.first)));
         rule(Class("tag") + Class(name) + QStringLiteral(" QLabel"), QStringLiteral("color: %1;").arg(Css(colours.second)));
     }
@@ -81,6 +87,14 @@ QString TessaryStyles::Sheet(const ThemeBrushes& b)
     rule(Class("statusbar") + QStringLiteral(" QRadioButton"), QStringLiteral("qproperty-iconSize: 14px 14px;"));
     rule(QStringLiteral("QPushButton") + Class("small"), QStringLiteral("padding: 3px 8px; min-width: 42px; max-width: 42px;"));
     return rules.join(u'\n');
+}
+
+std::optional<std::pair<QColor, QColor>> TessaryStyles::TagColours(QStringView name)
+{
+    for (const auto& [tag, colours] : Tags())
+        if (name == QLatin1StringView(tag))
+            return colours;
+    return std::nullopt;
 }
 
 } // namespace Tessary::Desktop::Styles

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+#include <utility>
+
 namespace Tessary::Desktop::Styles {
 
 // The style sheet every window shares, and its six icons (path data on a 24 × 24 grid; draw
@@ -35,6 +38,9 @@ public:
 
     // The application style sheet for one set of brushes.
     static QString Sheet(const ThemeBrushes& brushes);
+    // The background and text colour of a "tag" with the given class ("differs", "failed", ...),
+    // for views that paint their tags; none for a plain tag.
+    static std::optional<std::pair<QColor, QColor>> TagColours(QStringView name);
 };
 
 } // namespace Tessary::Desktop::Styles
