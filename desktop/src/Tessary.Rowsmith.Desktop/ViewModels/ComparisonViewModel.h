@@ -47,8 +47,8 @@ struct WriteOutcome;
 
 // One open comparison: compares on demand, shows the results per table and keeps the user's ticks
 // and row choices across compares. UI thread only; the database work runs on the thread pool.
-// The owner never deletes it: it calls Close() and drops it, and the object deletes itself once
-// its running work has ended.
+// Made with new; the owner never deletes it: it calls Close() and drops it, and the object
+// deletes itself (deleteLater) once its running work has ended.
 class ComparisonViewModel : public Platform::Mvvm::ViewModelBase {
     Q_OBJECT
 public:
