@@ -80,6 +80,9 @@ QString PickDatabaseViewModel::Failure(const std::exception_ptr& failure, bool l
 QCoro::Task<> PickDatabaseViewModel::ListAsync(CancellationToken token)
 {
     ClearChoices();
+    // The count of the lines just cleared goes with them, even when this listing goes no further.
+    if (m_foundStatus)
+        ClearStatus(*m_foundStatus);
     SetError(std::nullopt);
     const bool azure = m_isAzure;
     if (!azure) {

@@ -275,6 +275,14 @@ TEST_F(PickerFixture, ANamedServerListsWithATypedARememberedOrNoPassword)
     ASSERT_TRUE(Run(again->ListCommand()));
     EXPECT_EQ(again->Status(), QStringLiteral("No databases found."));
     EXPECT_TRUE(again->Choices().IsEmpty());
+
+    // A listing that stops at its checks leaves no count of lines it no longer shows.
+    ASSERT_TRUE(Run(picker->ListCommand()));
+    passwords.Forget(picker->ServerName().trimmed(), QStringLiteral("tester"));
+    picker->SetPassword(QString());
+    ASSERT_TRUE(Run(picker->ListCommand()));
+    EXPECT_EQ(picker->Error(), QStringLiteral("Type the password."));
+    EXPECT_EQ(picker->Status(), std::nullopt);
 }
 
 TEST_F(PickerFixture, ACertificateFailureHintsAtTrustAndTrustConnects)
