@@ -6,6 +6,7 @@
 #include "Tessary.Rowsmith.Desktop/Services/RowsmithServices.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/ComparisonItemViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/ComparisonViewModel.h"
+#include "Tessary.Rowsmith.Desktop/ViewModels/GridRowViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/MainViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/RowGridViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/SkipViewModel.h"
@@ -94,13 +95,19 @@ TEST(EndToEndTest, ASavedComparisonSelectedInTheMainWindowIsComparedOverTwoServe
     EXPECT_EQ(current->Skipped()[0]->Name(), QStringLiteral("dbo.Notes"));
     EXPECT_EQ(current->SelectedTable(), customers);
 
-    const Rowsmith::DataRow firstKey = customers->Grid()->FirstRows().first().Key;
-    const Rowsmith::RowPage second = QCoro::waitFor(
-        customers->Grid()->RowReader()({RowState::Different, RowState::OnlyInSource, RowState::OnlyInTarget}, 100, 100, {}));
-    EXPECT_EQ(second.Table, QStringLiteral("dbo.Customers"));
-    EXPECT_EQ(second.Rows.size(), 100);
-    EXPECT_TRUE(second.More) << "258 differing rows: a third page follows";
-    EXPECT_NE(second.Rows.first().Key, firstKey);
+    // The grid pages through the real engine: the first page is the compare's, the second is read.
+    Rowsmith::Desktop::ViewModels::RowGridViewModel* grid = customers->Grid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->PageText(), QStringLiteral("Rows 1 to 100 of 258"));
+    const QString firstId = grid->Rows()[0]->Id();
+    grid->NextPageCommand()->Execute();
+    ASSERT_TRUE(Tests::PumpUntil([&] { return grid->PageText() == u"Rows 101 to 200 of 258"; }, 60000)) << grid->PageText().toStdString();
+    EXPECT_TRUE(grid->HasMore()) << "258 differing rows: a third page follows";
+    EXPECT_NE(grid->Rows()[0]->Id(), firstId);
+    EXPECT_EQ(grid->Error(), std::nullopt);
+    grid->SetSelectedTab(grid->Tabs()[4]);
+    ASSERT_TRUE(Tests::PumpUntil([&] { return grid->PageText() == u"Rows 1 to 100 of 357"; }, 60000)) << grid->PageText().toStdString();
+    EXPECT_EQ(grid->Rows()[0]->State(), QStringLiteral("Same"));
     EXPECT_EQ(windows.Calls.size(), 3) << "a page read asks for no password";
 }
 
