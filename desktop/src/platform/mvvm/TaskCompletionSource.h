@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Cancellation.h"
 #include "platform/mvvm/UiThread.h"
 
 #include <QMutex>
@@ -67,6 +68,9 @@ public:
 
     // The awaitable; await it once.
     auto Task() const { return Awaiter{m_state}; }
+    // The same, but a cancellation ends the wait first with OperationCanceledException; the result
+    // itself stays open for whoever completes it.
+    auto Task(Core::CancellationToken cancellation) const { return CancellableAwaiter(m_state, std::move(cancellation)); }
 
 private:
     using State = Detail::CompletionState<T>;
@@ -96,6 +100,56 @@ private:
             if constexpr (!std::is_void_v<T>)
                 return std::move(*state->value);
         }
+    };
+
+    class CancellableAwaiter {
+    public:
+        CancellableAwaiter(std::shared_ptr<State> state, Core::CancellationToken cancellation)
+            : m_state(std::move(state)), m_cancellation(std::move(cancellation))
+        {
+        }
+
+        bool await_ready() const { return m_cancellation.stop_requested() || Awaiter{m_state}.await_ready(); }
+        bool await_suspend(std::coroutine_handle<> handle)
+        {
+            if (!Awaiter{m_state}.await_suspend(handle))
+                return false;
+            // Whoever takes the waiter out of the state resumes it: the completion or this callback.
+            m_callback = std::make_unique<Core::CancellationRegistration<Cancel>>(m_cancellation, Cancel{m_state, handle, m_cancelled});
+            return true;
+        }
+        T await_resume()
+        {
+            m_callback.reset();
+            if (*m_cancelled || (m_cancellation.stop_requested() && !Awaiter{m_state}.await_ready()))
+                throw Core::OperationCanceledException();
+            return Awaiter{m_state}.await_resume();
+        }
+
+    private:
+        struct Cancel {
+            std::shared_ptr<State> state;
+            std::coroutine_handle<> handle;
+            std::shared_ptr<bool> cancelled;
+            void operator()() const
+            {
+                QObject* context = nullptr;
+                {
+                    QMutexLocker lock(&state->lock);
+                    if (state->waiter != handle)
+                        return;
+                    state->waiter = {};
+                    context = state->context;
+                    *cancelled = true;
+                }
+                Ui::ResumeLater(context, handle);
+            }
+        };
+
+        std::shared_ptr<State> m_state;
+        Core::CancellationToken m_cancellation;
+        std::shared_ptr<bool> m_cancelled = std::make_shared<bool>(false);
+        std::unique_ptr<Core::CancellationRegistration<Cancel>> m_callback;
     };
 
     template <class Fill>
