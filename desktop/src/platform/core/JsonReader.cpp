@@ -50,11 +50,33 @@ QString Utf8Text(const char* text, rapidjson::SizeType length)
     return decoded;
 }
 
-// Builds the document from RapidJSON's events and remembers where each value ended.
+// The first byte of the next value at or after offset: RapidJSON reports a value only once it has
+// read it, so its start is found by stepping over what may stand between two tokens.
+qint64 SkipToValue(const QByteArray& text, qint64 offset)
+{
+    while (offset < text.size()) {
+        const char c = text[offset];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':') {
+            ++offset;
+        } else if (c == '/' && offset + 1 < text.size() && text[offset + 1] == '/') {
+            const qint64 end = text.indexOf('\n', offset);
+            offset = end < 0 ? text.size() : end + 1;
+        } else if (c == '/' && offset + 1 < text.size() && text[offset + 1] == '*') {
+            const qint64 end = text.indexOf("*/", offset + 2);
+            offset = end < 0 ? text.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    return offset;
+}
+
+// Builds the document from RapidJSON's events and remembers where each value stood.
 class DomBuilder {
 public:
-    DomBuilder(const rapidjson::MemoryStream& stream, qint64 base, LineCounter& lines, int maxDepth)
-        : m_stream(stream), m_base(base), m_lines(lines), m_maxDepth(maxDepth) {}
+    DomBuilder(const QByteArray& text, const rapidjson::MemoryStream& stream, qint64 base, LineCounter& lines,
+               int maxDepth)
+        : m_text(text), m_stream(stream), m_base(base), m_lines(lines), m_maxDepth(maxDepth), m_last(base) {}
 
     bool Null() { return Add(JsonValue()); }
     bool Bool(bool b) { return Add(JsonValue::Bool(b)); }
@@ -77,6 +99,7 @@ public:
     {
         m_frames.back().key = Utf8Text(text, length);
         m_frames.back().hasKey = true;
+        m_last = Offset();
         return true;
     }
     bool EndObject(rapidjson::SizeType) { return Close(); }
@@ -110,7 +133,10 @@ private:
 
     bool Add(JsonValue value)
     {
-        const auto [line, position] = m_lines.At(Offset());
+        const qint64 end = Offset();
+        value.SetSource(SkipToValue(m_text, m_last), end);
+        m_last = end;
+        const auto [line, position] = m_lines.At(end);
         value.SetPosition(line, position);
         return Place(std::move(value));
     }
@@ -135,7 +161,11 @@ private:
             m_depthExceeded = true;
             return false;
         }
-        const auto [line, position] = m_lines.At(Offset());
+        // The iterative parser reports a bracket before it takes it.
+        const qint64 open = Offset();
+        container.SetSource(open, -1);
+        m_last = open + 1;
+        const auto [line, position] = m_lines.At(open);
         container.SetPosition(line, position);
         m_frames.push_back(Frame{std::move(container), {}, false});
         return true;
@@ -145,9 +175,12 @@ private:
     {
         JsonValue done = std::move(m_frames.back().value);
         m_frames.pop_back();
+        m_last = Offset() + 1;
+        done.SetSource(done.SourceStart(), m_last);
         return Place(std::move(done));
     }
 
+    const QByteArray& m_text;
     const rapidjson::MemoryStream& m_stream;
     qint64 m_base;
     LineCounter& m_lines;
@@ -155,6 +188,7 @@ private:
     std::vector<Frame> m_frames;
     JsonValue m_root;
     bool m_depthExceeded = false;
+    qint64 m_last;
 };
 
 [[noreturn]] void Fail(const QString& reason, const QString& path, LineCounter& lines, qint64 offset)
@@ -179,7 +213,7 @@ JsonValue JsonReader::Parse(const QByteArray& utf8, const JsonReadOptions& optio
 
     LineCounter lines(utf8);
     rapidjson::MemoryStream stream(utf8.constData() + base, static_cast<size_t>(end - base));
-    DomBuilder builder(stream, base, lines, options.MaxDepth);
+    DomBuilder builder(utf8, stream, base, lines, options.MaxDepth);
     rapidjson::Reader reader;
 
     constexpr unsigned strict = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |

@@ -83,6 +83,11 @@ public:
     qint64 Line() const noexcept { return m_line; }
     qint64 BytePositionInLine() const noexcept { return m_position; }
     void SetPosition(qint64 line, qint64 bytePositionInLine) noexcept;
+    // The value's own bytes in the text it was read from, [SourceStart, SourceEnd), so a caller can
+    // show a value exactly as written; -1 for values made in code.
+    qint64 SourceStart() const noexcept { return m_sourceStart; }
+    qint64 SourceEnd() const noexcept { return m_sourceEnd; }
+    void SetSource(qint64 start, qint64 end) noexcept { m_sourceStart = start; m_sourceEnd = end; }
 
     // Same kind and content; numbers compare by their text; positions do not count.
     friend bool operator==(const JsonValue& a, const JsonValue& b);
@@ -96,6 +101,8 @@ private:
     std::shared_ptr<JsonObject> m_object;
     qint64 m_line = -1;
     qint64 m_position = -1;
+    qint64 m_sourceStart = -1;
+    qint64 m_sourceEnd = -1;
 };
 
 // Object members by exact name, in insertion order.
