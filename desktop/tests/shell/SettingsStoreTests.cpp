@@ -5,6 +5,8 @@
 #include "shell/Settings/StoreFile.h"
 #include "support/common/TemporaryFolder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -119,8 +121,8 @@ TEST(SettingsStore, AFailedSaveKeepsCurrentRaisesNothingAndLeavesNoTemporaryFile
     Tests::TemporaryFolder folder;
     // A folder where the file must go: the move over it fails.
     const QString path = folder.File("desktop.json");
-    QDir().mkpath(path);
     SettingsStore store(path);
+    QDir().mkpath(path);
     QSignalSpy changed(&store, &SettingsStore::Changed);
     DesktopSettings dark;
     dark.Theme = ThemeChoice::Dark;
@@ -137,4 +139,13 @@ TEST(StoreFile, WritesUtf8WithoutAMarkAndKeepDamagedIgnoresAMissingFile)
     EXPECT_EQ(folder.Read("a/b.json"), QByteArray("\xC3\xA9"));
     StoreFile::KeepDamaged(folder.File("missing.json"));
     EXPECT_EQ(folder.Entries(), QStringList{"a"});
+}
+
+TEST(SettingsStore, AFolderWhereTheFileBelongsCannotBeReadAndThrows)
+{
+    Tests::TemporaryFolder folder;
+    const QString path = folder.File("desktop.json");
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_THROW(SettingsStore store(path), Platform::Core::IOException);
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }

@@ -50,6 +50,8 @@ public:
     ComparisonViewModel* Current() const { return m_current; }
     const std::optional<QString>& Error() const { return m_error; }
     const std::optional<QString>& Message() const { return m_message; }
+    // The window tells its own outcomes here too (a refused close).
+    void SetMessage(std::optional<QString> value) { SetProperty(m_message, std::move(value), "Message"); }
     bool IsEmpty() const { return m_isEmpty; }
     bool ShowAssistant() const { return m_showAssistant; }
     void SetShowAssistant(bool value) { SetProperty(m_showAssistant, value, "ShowAssistant"); }
@@ -77,7 +79,6 @@ public:
 
 private:
     void SetError(std::optional<QString> value) { SetProperty(m_error, std::move(value), "Error"); }
-    void SetMessage(std::optional<QString> value) { SetProperty(m_message, std::move(value), "Message"); }
     void LoadList();
     void Show(const Services::SavedComparison& comparison);
     void OnSelectionChanged();

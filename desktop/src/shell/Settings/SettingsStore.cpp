@@ -46,7 +46,9 @@ DesktopSettings SettingsStore::Current() const
 
 DesktopSettings SettingsStore::Load() const
 {
-    if (!QFileInfo(m_path).isFile())
+    // Only a missing file means defaults: anything else standing there (a folder) cannot be read,
+    // and starting from defaults would let the next save replace it.
+    if (!QFileInfo::exists(m_path))
         return {};
     const QByteArray text = ReadAsUtf8(m_path);
     try {
