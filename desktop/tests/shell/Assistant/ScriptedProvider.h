@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace Tessary::Tests::ShellAssistant {
@@ -37,8 +38,11 @@ public:
         Asks.append(Asked{settings, key, messages, actions});
         const Step step = Steps.isEmpty() ? Step{} : Steps.takeFirst();
         if (onText)
-            for (const QString& piece : step.Pieces)
+            for (const QString& piece : step.Pieces) {
                 co_await onText(piece);
+                if (AfterPiece)
+                    AfterPiece();
+            }
         if (step.Hold)
             co_await Hold(cancellation);
         if (step.Failure)
@@ -67,6 +71,7 @@ public:
     QList<Tessary::Assistant::AssistantModel> Models;
     std::exception_ptr ListFailure;
     bool HoldListing = false;
+    std::function<void()> AfterPiece;
 
 private:
     QCoro::Task<> Hold(Tessary::Platform::Core::CancellationToken cancellation)

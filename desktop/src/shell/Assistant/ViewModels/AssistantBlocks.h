@@ -1,0 +1,24 @@
+#pragma once
+
+#include "shell/Assistant/ViewModels/AssistantBlock.h"
+#include "shell/Assistant/ViewModels/AssistantSpan.h"
+
+#include <QList>
+#include <QString>
+
+namespace Tessary::Desktop::ViewModels {
+
+// The text functions that cut a message into what the panel shows.
+class AssistantBlocks {
+public:
+    // Prose and fenced code blocks; a fence opens only at a line's first character, an unclosed
+    // one runs to the end, and blank lines never make blocks of their own.
+    static QList<AssistantBlock> Split(const QString& text);
+    // Plain and inline-code spans of a prose block; "``" and a lone backtick stay plain.
+    static QList<AssistantSpan> Spans(const QString& text);
+    // One "name: value" line per argument: strings without quotes, other values as written.
+    // Arguments that are not a JSON object come back unchanged.
+    static QString ArgumentLines(const QString& arguments);
+};
+
+} // namespace Tessary::Desktop::ViewModels

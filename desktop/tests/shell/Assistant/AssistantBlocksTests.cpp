@@ -1,0 +1,137 @@
+#include "shell/Assistant/ViewModels/AssistantBlocks.h"
+
+#include "platform/mvvm/RelayCommand.h"
+#include "shell/Assistant/ViewModels/AssistantBlockViewModel.h"
+#include "shell/Assistant/ViewModels/AssistantMessageViewModel.h"
+#include "support/qt/Pump.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tessary::Desktop::ViewModels;
+
+namespace {
+
+QString Describe(const QList<AssistantBlock>& blocks)
+{
+    QStringList parts;
+    for (const AssistantBlock& block : blocks)
+        parts.append(block.IsCode ? "code(" + block.Language + "):" + block.Text : "prose:" + block.Text);
+    return parts.join(" | ");
+}
+
+QString Describe(const QList<AssistantSpan>& spans)
+{
+    QStringList parts;
+    for (const AssistantSpan& span : spans)
+        parts.append((span.IsCode ? "[" : "<") + span.Text + (span.IsCode ? "]" : ">"));
+    return parts.join("");
+}
+
+} // namespace
+
+TEST(AssistantBlocks, SplitCutsProseAndFencedCode)
+{
+    const QList<std::pair<QString, QString>> rows{
+        {"", ""},
+        {"\n\n  word  \n\n", "prose:word"},
+        {"Intro\r\n```sql\r\nSELECT 1;\r\n\r\n```\r\nAfter", "prose:Intro | code(sql):SELECT 1;\n | prose:After"},
+        {"Before\n```\nopen to the end\n  more", "prose:Before | code():open to the end\n  more"},
+        {"  ```sql\nstays prose", "prose:```sql\nstays prose"},
+        {"```\ncode\n  ```  \nafter", "code():code | prose:after"},
+        {"```\n```sql\n```", "code():```sql"},
+        {"a\n\n\nb", "prose:a\n\n\nb"},
+        {"``x", "prose:``x"},
+    };
+    for (const auto& [text, expected] : rows)
+        EXPECT_EQ(Describe(AssistantBlocks::Split(text)), expected) << text.toStdString();
+}
+
+TEST(AssistantBlocks, SpansMarkInlineCodeOnly)
+{
+    const QList<std::pair<QString, QString>> rows{
+        {"Use `dbo.Orders` here", "<Use >[dbo.Orders]< here>"},
+        {"empty `` pair", "<empty ><``>< pair>"},
+        {"a lone ` tick", "<a lone ` tick>"},
+        {"`a``b`", "[a][b]"},
+        {"no code", "<no code>"},
+    };
+    for (const auto& [text, expected] : rows)
+        EXPECT_EQ(Describe(AssistantBlocks::Spans(text)), expected) << text.toStdString();
+}
+
+TEST(AssistantBlocks, ArgumentLinesShowStringsBareAndOtherValuesAsWritten)
+{
+    const QList<std::pair<QString, QString>> rows{
+        {"", ""},
+        {"  ", ""},
+        {"{}", ""},
+        {R"({"table":"dbo.Orders","tables":[ "dbo.A",  "dbo.B" ]})", "table: dbo.Orders\ntables: [ \"dbo.A\",  \"dbo.B\" ]"},
+        {R"({"n": 1.50, "deep": {"a" : null}})", "n: 1.50\ndeep: {\"a\" : null}"},
+        {R"(["dbo.A"])", R"(["dbo.A"])"},
+        {"42", "42"},
+        {R"({"table": "dbo.A")", R"({"table": "dbo.A")"},
+        {"not json", "not json"},
+    };
+    for (const auto& [arguments, expected] : rows)
+        EXPECT_EQ(AssistantBlocks::ArgumentLines(arguments), expected) << arguments.toStdString();
+}
+
+TEST(AssistantMessageViewModel, AGrowingAnswerKeepsItsBlockObjects)
+{
+    AssistantMessageViewModel answer(false, QString());
+    EXPECT_FALSE(answer.CanCopy());
+    answer.SetText("Some");
+    ASSERT_EQ(answer.Blocks()->Count(), 1);
+    AssistantBlockViewModel* first = answer.Blocks()->At(0);
+    int removed = 0;
+    QObject::connect(answer.Blocks(), &Tessary::Platform::Mvvm::ObservableListBase::Removed, [&] { ++removed; });
+    answer.SetText("Some prose");
+    answer.SetText("Some prose grows.");
+    EXPECT_EQ(answer.Blocks()->At(0), first);
+    EXPECT_EQ(first->Text(), "Some prose grows.");
+    EXPECT_TRUE(answer.CanCopy());
+    answer.SetText("Some prose grows.\n```sql\nSELECT");
+    ASSERT_EQ(answer.Blocks()->Count(), 2);
+    EXPECT_EQ(answer.Blocks()->At(0), first);
+    EXPECT_TRUE(answer.Blocks()->At(1)->IsCode());
+    EXPECT_EQ(removed, 0);
+    answer.SetText("");
+    EXPECT_EQ(answer.Blocks()->Count(), 0);
+}
+
+TEST(AssistantMessageViewModel, WhoArgumentsAndCopyFollowTheKind)
+{
+    AssistantMessageViewModel user(true, "Hi");
+    EXPECT_EQ(user.Who(), "You");
+    EXPECT_FALSE(user.CanCopy());
+    EXPECT_TRUE(user.IsUser());
+    AssistantMessageViewModel action(Tessary::Assistant::AssistantCall{"c1", "show_differences", R"({"table":"dbo.A"})"},
+                                     "Looking");
+    EXPECT_EQ(action.Who(), "Action: show_differences");
+    EXPECT_EQ(action.Arguments(), "table: dbo.A");
+    EXPECT_TRUE(action.IsAction());
+    EXPECT_FALSE(action.IsAnswer());
+    EXPECT_FALSE(action.CanCopy());
+    action.SetResult("");
+    EXPECT_FALSE(action.CanCopy());
+    action.SetResult("rows");
+    EXPECT_TRUE(action.CanCopy());
+}
+
+TEST(AssistantMessageViewModel, OnlyTheFirstDecisionCountsAndItResumesLater)
+{
+    AssistantMessageViewModel action(Tessary::Assistant::AssistantCall{"c1", "sync_target", "{}"}, "");
+    std::optional<AssistantMessageViewModel::Decision> got;
+    auto wait = [](AssistantMessageViewModel* message, std::optional<AssistantMessageViewModel::Decision>* out) -> QCoro::Task<> {
+        *out = co_await message->DecisionAsync({});
+    };
+    QCoro::Task<> waiting = wait(&action, &got);
+    EXPECT_TRUE(action.IsPending());
+    action.RunCommand()->Execute();
+    action.Decide(false, "  no  ");
+    EXPECT_FALSE(got.has_value()) << "the decision never resumes the waiter inline";
+    ASSERT_TRUE(Tessary::Tests::PumpUntil([&] { return got.has_value(); }));
+    EXPECT_TRUE(got->Run);
+    EXPECT_EQ(got->Text, "");
+    EXPECT_FALSE(action.IsPending());
+}

@@ -1,0 +1,288 @@
+#include "shell/Assistant/ViewModels/AssistantViewModel.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/mvvm/AsyncRelayCommand.h"
+#include "shell/Assistant/ConversationFixture.h"
+#include "shell/Assistant/ViewModels/AssistantMessageViewModel.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Tessary::Assistant;
+using Tessary::Desktop::ViewModels::AssistantMessageViewModel;
+using Tessary::Tests::ShellAssistant::Answer;
+using Tessary::Tests::ShellAssistant::Calling;
+using Tessary::Tests::ShellAssistant::ConversationFixture;
+using Step = Tessary::Tests::ShellAssistant::ScriptedProvider::Step;
+
+namespace {
+
+AssistantCall Call(const QString& id, const QString& name, const QString& arguments = "{}")
+{
+    return AssistantCall{id, name, arguments};
+}
+
+// Role and text of each message the provider was sent; the context block (last) by its task line.
+QStringList Sent(const Tessary::Tests::ShellAssistant::ScriptedProvider::Asked& asked)
+{
+    QStringList lines;
+    for (const AssistantMessage& message : *asked.Messages) {
+        QString text = message.Text;
+        if (text.startsWith("CONTEXT"))
+            text = text.mid(text.indexOf("Task: ")).section('\n', 0, 0);
+        lines.append(ToString(message.Role) + ":" + text + (message.CallId ? "#" + *message.CallId : ""));
+    }
+    return lines;
+}
+
+QStringList Shown(const Tessary::Desktop::ViewModels::AssistantViewModel& vm)
+{
+    QStringList shown;
+    for (const AssistantMessageViewModel* message : *vm.Messages())
+        shown.append(message->Who() + "|" + message->Text() + "|" + message->Result().value_or("-") + "|" +
+                     message->Note().value_or("-"));
+    return shown;
+}
+
+} // namespace
+
+TEST(AssistantViewModel, AnAnswerStreamsInAndTheNextRequestCarriesTheConversation)
+{
+    ConversationFixture f;
+    QStringList seen;
+    f.Provider->AfterPiece = [&] { seen.append(f.Vm->Messages()->At(1)->Text()); };
+    f.Provider->Steps = {Step{{"Hel", "lo"}, Answer("Hello"), nullptr, false}, Step{{}, Answer("Fine"), nullptr, false}};
+    QStringList changed;
+    QObject::connect(f.Vm.get(), &Tessary::Platform::Mvvm::ViewModelBase::PropertyChanged,
+                     [&](std::string_view name) { changed.append(QString::fromUtf8(name.data(), qsizetype(name.size()))); });
+
+    f.Ask("  Hi  ");
+    EXPECT_EQ(seen, QStringList({"Hel", "Hello"}));
+    EXPECT_EQ(Shown(*f.Vm), QStringList({"You|Hi|-|-", "Assistant|Hello|-|-"}));
+    EXPECT_EQ(f.Vm->Input(), "");
+    EXPECT_EQ(changed.count("IsEmpty"), 1);
+    ASSERT_EQ(f.Provider->Asks.size(), 1);
+    EXPECT_EQ(Sent(f.Provider->Asks[0]), QStringList({"User:Task: Hi"}));
+    EXPECT_EQ(f.Provider->Asks[0].Actions, f.Vm->Actions()->Offered);
+
+    f.Ask("And then?");
+    EXPECT_EQ(Sent(f.Provider->Asks[1]), QStringList({"User:Hi", "Assistant:Hello", "User:Task: And then?"}));
+}
+
+TEST(AssistantViewModel, ActionRoundsKeepTheFirstRepliesTextOnItsFirstActionAndSendResultsBack)
+{
+    ConversationFixture f;
+    f.Provider->Steps = {
+        Step{{"Let me look."}, Calling("Let me look.", {Call("c1", "list_tables"), Call("c2", "fails")}), nullptr, false},
+        Step{{"Checking more."}, Calling("Checking more.", {Call("c3", "nope")}), nullptr, false},
+        Step{{"Done."}, Answer("Done."), nullptr, false},
+    };
+    f.Ask("What differs?");
+    EXPECT_EQ(Shown(*f.Vm), QStringList({
+                                "You|What differs?|-|-",
+                                "Action: list_tables|Let me look.|ran list_tables|-",
+                                "Action: fails||The action failed: No such table.|Failed.",
+                                "Action: nope||There is no action called nope.|-",
+                                "Assistant|Done.|-|-",
+                            }));
+    EXPECT_EQ(f.Actions.Ran, QStringList({"list_tables", "fails"}));
+    ASSERT_EQ(f.Provider->Asks.size(), 3);
+    EXPECT_EQ(Sent(f.Provider->Asks[1]),
+              QStringList({"User:What differs?", "Action:Let me look.#c1", "Result:ran list_tables#c1", "Action:#c2",
+                           "Result:The action failed: No such table.#c2",
+                           "User:Task: Carry on with the results of the actions above."}));
+    // The text of the second round was only seen while it streamed.
+    EXPECT_FALSE(Sent(f.Provider->Asks[2]).join(",").contains("Checking more."));
+    EXPECT_EQ(f.Vm->Error(), std::nullopt);
+}
+
+TEST(AssistantViewModel, TheEighthReplyAskingForActionsUndoesTheWholeExchange)
+{
+    ConversationFixture f;
+    for (int i = 0; i < 8; ++i)
+        f.Provider->Steps.append(Step{{}, Calling("", {Call(QString("c%1").arg(i), "list_tables")}), nullptr, false});
+    f.Ask("Loop");
+    EXPECT_EQ(f.Provider->Asks.size(), 8);
+    EXPECT_EQ(f.Actions.Ran.size(), 7);
+    EXPECT_EQ(f.Vm->Error(), "The assistant asked for 8 rounds of actions without answering. Ask again, more narrowly.");
+    EXPECT_TRUE(f.Vm->Messages()->IsEmpty());
+    EXPECT_TRUE(f.Vm->IsEmpty());
+    EXPECT_EQ(f.Vm->Input(), "Loop");
+}
+
+TEST(AssistantViewModel, AChangingActionWaitsForRunSkipOrATypedInstruction)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ConversationFixture&)> decide;
+        QString result;
+        QString note;
+        bool ran;
+    };
+    const QList<Case> cases{
+        {"run", [](ConversationFixture& f) { f.Vm->Pending()->RunCommand()->Execute(); }, "ran sync_target", "-", true},
+        {"skip", [](ConversationFixture& f) { f.Vm->Pending()->SkipCommand()->Execute(); },
+         "The user said no, so this did not run.", "Skipped.", false},
+        {"typed",
+         [](ConversationFixture& f) {
+             f.Vm->SetInput("  only dbo.A  ");
+             ASSERT_TRUE(f.Vm->SendCommand()->CanExecute());
+             f.Vm->SendCommand()->Execute();
+             EXPECT_EQ(f.Vm->Input(), "");
+         },
+         "The user did not run this and said: only dbo.A", "Skipped. You said: only dbo.A", false},
+    };
+    for (const Case& c : cases) {
+        ConversationFixture f;
+        f.Provider->Steps = {Step{{}, Calling("", {Call("c1", "sync_target")}), nullptr, false},
+                             Step{{}, Answer("Ok."), nullptr, false}};
+        f.Vm->SetInput("Sync it");
+        f.Vm->SendCommand()->Execute();
+        ASSERT_TRUE(f.PumpUntil([&] { return f.Vm->Pending() != nullptr; })) << c.name;
+        EXPECT_TRUE(f.Vm->Pending()->IsPending());
+        EXPECT_FALSE(f.Vm->SendCommand()->CanExecute()) << "an empty box sends nothing";
+        EXPECT_TRUE(f.Actions.Ran.isEmpty());
+        c.decide(f);
+        ASSERT_TRUE(f.PumpUntil([&] { return !f.Vm->IsBusy(); })) << c.name;
+        EXPECT_EQ(f.Vm->Pending(), nullptr);
+        EXPECT_EQ(f.Vm->Messages()->At(1)->Result(), c.result) << c.name;
+        EXPECT_EQ(f.Vm->Messages()->At(1)->Note().value_or("-"), c.note) << c.name;
+        EXPECT_FALSE(f.Vm->Messages()->At(1)->IsPending());
+        EXPECT_EQ(f.Actions.Ran.contains("sync_target"), c.ran) << c.name;
+    }
+}
+
+TEST(AssistantViewModel, StopWhileAskingOrWhileAnActionWaitsUndoesTheExchange)
+{
+    for (bool whilePending : {false, true}) {
+        ConversationFixture f;
+        f.Provider->Steps = {whilePending ? Step{{}, Calling("", {Call("c1", "sync_target")}), nullptr, false}
+                                          : Step{{"Par"}, Answer("Partial"), nullptr, true}};
+        f.Vm->SetInput("Question");
+        f.Vm->SendCommand()->Execute();
+        ASSERT_TRUE(f.PumpUntil([&] { return whilePending ? f.Vm->Pending() != nullptr : f.Provider->IsHolding(); }));
+        ASSERT_TRUE(f.Vm->AskCancelCommand()->CanExecute());
+        f.Vm->AskCancelCommand()->Execute();
+        ASSERT_TRUE(f.PumpUntil([&] { return !f.Vm->IsBusy(); })) << whilePending;
+        EXPECT_EQ(f.Vm->Error(), "Stopped.") << whilePending;
+        EXPECT_TRUE(f.Vm->Messages()->IsEmpty()) << whilePending;
+        EXPECT_EQ(f.Vm->Pending(), nullptr);
+        EXPECT_EQ(f.Vm->Input(), "Question");
+        EXPECT_TRUE(f.Actions.Ran.isEmpty());
+    }
+}
+
+TEST(AssistantViewModel, AFailingProviderUndoesTheExchangeAndShowsWhy)
+{
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"assistant", std::make_exception_ptr(AssistantException("Anthropic refused the key.")), "Anthropic refused the key."},
+        {"other", std::make_exception_ptr(Tessary::Platform::Core::IOException("Disk gone.")), "Disk gone."},
+    };
+    for (const Case& c : cases) {
+        ConversationFixture f;
+        f.Provider->Steps = {Step{{"Half"}, Answer(""), c.failure, false}};
+        f.Ask("Why?");
+        EXPECT_EQ(f.Vm->Error(), c.error) << c.name;
+        EXPECT_TRUE(f.Vm->Messages()->IsEmpty()) << c.name;
+        EXPECT_EQ(f.Vm->Input(), "Why?") << c.name;
+    }
+}
+
+TEST(AssistantViewModel, WithoutOfferedActionsEveryCallIsUnknown)
+{
+    ConversationFixture f(false);
+    f.Provider->Steps = {Step{{}, Calling("", {Call("c1", "list_tables")}), nullptr, false},
+                         Step{{}, Answer("Ok."), nullptr, false}};
+    f.Ask("Tables?");
+    EXPECT_EQ(f.Vm->Messages()->At(1)->Result(), "There is no action called list_tables.");
+    EXPECT_TRUE(!f.Provider->Asks[0].Actions || f.Provider->Asks[0].Actions->isEmpty());
+}
+
+TEST(AssistantViewModel, RefusedAndCutRepliesLeaveANote)
+{
+    AssistantReply refused = Answer("");
+    refused.Refused = true;
+    AssistantReply cut = Answer("Half an");
+    cut.StopReason = "max_tokens";
+    const QList<std::pair<AssistantReply, QString>> cases{
+        {refused, "claude-x would not answer this."},
+        {cut, "Cut short at the model's limit. Ask for the rest."},
+        {Answer(""), "-"},
+    };
+    for (const auto& [reply, note] : cases) {
+        ConversationFixture f;
+        f.Provider->Steps = {Step{{}, reply, nullptr, false}};
+        f.Ask("Q");
+        EXPECT_EQ(f.Vm->Messages()->At(1)->Note().value_or("-"), note);
+        EXPECT_EQ(f.Vm->Messages()->At(1)->Text(), reply.Text);
+    }
+}
+
+TEST(AssistantViewModel, CommandsFollowTheBoxTheBusyStateAndTheMessages)
+{
+    ConversationFixture f;
+    f.Vm->SetInput("   ");
+    EXPECT_FALSE(f.Vm->CanAsk());
+    EXPECT_FALSE(f.Vm->CanSend());
+    EXPECT_FALSE(f.Vm->ClearCommand()->CanExecute()) << "nothing to clear";
+    QSignalSpy clearChanged(f.Vm->ClearCommand(), &Tessary::Platform::Mvvm::Command::CanExecuteChanged);
+
+    f.Provider->Steps = {Step{{}, Answer("A"), nullptr, true}};
+    f.Vm->SetInput("Q");
+    f.Vm->SendCommand()->Execute();
+    ASSERT_TRUE(f.PumpUntil([&] { return f.Provider->IsHolding(); }));
+    EXPECT_TRUE(f.Vm->IsBusy());
+    EXPECT_FALSE(f.Vm->ClearCommand()->CanExecute());
+    f.Vm->SetInput("typed meanwhile");
+    EXPECT_FALSE(f.Vm->CanSend()) << "busy and nothing pending";
+    f.Provider->Release();
+    ASSERT_TRUE(f.PumpUntil([&] { return !f.Vm->IsBusy(); }));
+    EXPECT_TRUE(f.Vm->ClearCommand()->CanExecute());
+    EXPECT_GT(clearChanged.count(), 0);
+
+    QStringList changed;
+    QObject::connect(f.Vm.get(), &Tessary::Platform::Mvvm::ViewModelBase::PropertyChanged,
+                     [&](std::string_view name) { changed.append(QString::fromUtf8(name.data(), qsizetype(name.size()))); });
+    f.Vm->ClearCommand()->Execute();
+    EXPECT_TRUE(f.Vm->IsEmpty());
+    EXPECT_EQ(changed.count("IsEmpty"), 1);
+    EXPECT_EQ(f.Vm->Input(), "typed meanwhile") << "Clear leaves the box alone";
+}
+
+TEST(AssistantViewModel, CopyTakesAnActionsResultAndNeverAnEmptyText)
+{
+    ConversationFixture f;
+    f.Provider->Steps = {Step{{}, Calling("Looking", {Call("c1", "list_tables")}), nullptr, false},
+                         Step{{}, Answer(""), nullptr, false}};
+    f.Ask("Q");
+    AssistantMessageViewModel* user = f.Vm->Messages()->At(0);
+    AssistantMessageViewModel* action = f.Vm->Messages()->At(1);
+    AssistantMessageViewModel* answer = f.Vm->Messages()->At(2);
+    EXPECT_FALSE(user->CanCopy());
+    EXPECT_TRUE(action->CanCopy());
+    EXPECT_FALSE(answer->CanCopy());
+    f.Vm->CopyCommand()->Execute(QVariant::fromValue<QObject*>(action));
+    f.Vm->CopyCommand()->Execute(QVariant::fromValue<QObject*>(answer));
+    f.Vm->CopyTextCommand()->Execute(QString("SELECT 1"));
+    f.Vm->CopyTextCommand()->Execute(QString());
+    EXPECT_EQ(f.Copied, QStringList({"ran list_tables", "SELECT 1"}));
+}
+
+TEST(AssistantViewModel, RefreshFollowsTheSettingsAndTheKey)
+{
+    ConversationFixture f(true, false);
+    EXPECT_FALSE(f.Vm->IsSetUp());
+    EXPECT_EQ(f.Vm->Using(), "");
+    f.SetUp(AssistantProvider::OpenAI, "gpt-x", "");
+    f.Vm->Refresh();
+    EXPECT_FALSE(f.Vm->IsSetUp()) << "no key yet";
+    EXPECT_EQ(f.Vm->Using(), "OpenAI, gpt-x");
+    f.Service.Secrets().Set(AssistantProvider::OpenAI, "sk");
+    f.Vm->Refresh();
+    EXPECT_TRUE(f.Vm->IsSetUp());
+}
