@@ -54,6 +54,8 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
     resize(1280, 800);
     setMinimumSize(1040, 480);
     m_binder = new Platform::Ui::Binder(this);
+    // The comparison pane finds the main view model here for its cards' double-click.
+    setProperty("MainViewModel", QVariant::fromValue<QObject*>(&model));
 
     BuildMenu();
     menuBar()->setCornerWidget(BuildHeaderCorner(), Qt::TopRightCorner);

@@ -3,8 +3,8 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/ComparisonItemViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/ComparisonViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/MainViewModel.h"
-#include "Tessary.Rowsmith.Desktop/Views/ComparisonPlaceholder.h"
-#include "Tessary.Rowsmith.Desktop/Views/TwoLineDelegate.h"
+#include "Tessary.Rowsmith.Desktop/Views/ComparisonView.h"
+#include "Tessary.Rowsmith.Desktop/Views/ComparisonEntryDelegate.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/mvvm/ListModelAdapter.h"
 #include "platform/ui/Binder.h"
@@ -92,13 +92,15 @@ QWidget* MainWindow::BuildList()
             ComparisonItemViewModel* entry = m.Comparisons().At(row);
             if (role == Qt::DisplayRole)
                 return entry->Name();
-            if (role == TwoLineDelegate::DetailRole)
+            if (role == ComparisonEntryDelegate::DescriptionRole)
                 return entry->Description();
             return {};
         },
         m_list);
     m_list->setModel(rows);
-    m_list->setItemDelegate(new TwoLineDelegate(TwoLineDelegate::Layout::Stacked, m_list));
+    m_list->setItemDelegate(new ComparisonEntryDelegate(m_list));
+    // Each entry is cut to the width, and so always has the same height.
+    m_list->setUniformItemSizes(true);
     m_binder->Selection(
         m_list, m, "Selected", [&m] { return m.Comparisons().IndexOf(m.Selected()); },
         [&m](int row) { m.SetSelected(row >= 0 && row < m.Comparisons().Count() ? m.Comparisons().At(row) : nullptr); });
@@ -169,7 +171,7 @@ void MainWindow::ShowCurrent()
 {
     ViewModels::ComparisonViewModel* current = m_model.Current();
     // A new open comparison gets a new pane; the old pane goes with its host's content.
-    m_current->SetContent(current ? new ComparisonPlaceholder(current) : nullptr);
+    m_current->SetContent(current ? new ComparisonView(current) : nullptr);
 }
 
 } // namespace Tessary::Rowsmith::Desktop::Views

@@ -1,6 +1,7 @@
 #include "Tessary.Rowsmith.Desktop/Views/MainWindow.h"
 
 #include "Tessary.Rowsmith.Desktop/ViewModels/MainFixture.h"
+#include "Tessary.Rowsmith.Desktop/Views/ComparisonView.h"
 #include "platform/ui/ContentHost.h"
 
 #include <QLabel>
@@ -62,7 +63,10 @@ TEST_F(MainWindowTest, PickingAnEntryOpensAndComparesItOnceAndShowsItsPane)
     EXPECT_EQ(Main().Current()->Saved().Name(), S("C to D"));
     EXPECT_EQ(sql->log->Events.count(S("schema C")), 1);
     EXPECT_FALSE(Find<QLabel>("PickHint")->isVisible());
-    EXPECT_NE(Find<Platform::Ui::ContentHost>("Current")->Content(), nullptr);
+    auto* pane = qobject_cast<Rowsmith::Desktop::Views::ComparisonView*>(Find<Platform::Ui::ContentHost>("Current")->Content());
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->OnSidesDoubleTapped()) << "the pane finds the main view model through its window";
+    EXPECT_TRUE(PumpUntil([&] { return windows.Calls.contains(S("ShowComparisonSettings")); }));
     Click(1);
     EXPECT_EQ(sql->log->Events.count(S("schema C")), 1) << "the open comparison is not compared again";
 }
