@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
 
 #include <thread>
@@ -125,6 +126,30 @@ TEST_F(ComparisonViewTest, TheTableListTicksSyncableTablesAndShowsAFailedOneWith
         chooseKey |= button->text() == u"Choose key..." && button->isVisible();
     EXPECT_TRUE(chooseKey) << "the left-out table's reason speaks of a key";
     EXPECT_FALSE(Find<QLabel>(view, "NothingDiffers")->isVisible());
+}
+
+TEST_F(ComparisonViewTest, APaneWhoseComparisonIsGoneBuildsNothingAndRunsNothing)
+{
+    QPointer<ComparisonViewModel> vm = new ComparisonViewModel(services, Saved());
+    ComparisonView view(vm);
+    view.resize(1200, 800);
+    view.show();
+    DataComparison comparison;
+    comparison.Tables = {Result("dbo.A", 3)};
+    vm->Show(MatchOf({Pair(QStringLiteral("dbo.A"))}), comparison, vm->Saved());
+    PumpQueued();
+    ASSERT_EQ(view.findChildren<Rowsmith::Desktop::Views::RowGridView*>().size(), 1);
+
+    vm->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(vm.isNull());
+    Find<QPushButton>(view, "CompareCommand")->click();
+    view.repaint();
+    for (auto* grid : view.findChildren<QWidget*>(QStringLiteral("RowScroll")))
+        grid->repaint();
+    PumpQueued();
+    EXPECT_TRUE(sql->log->Events.isEmpty()) << "nothing was compared for a comparison that is gone";
+    EXPECT_EQ(view.TableList()->model()->rowCount(), 0);
 }
 
 TEST_F(ComparisonViewTest, DoubleClickingTheCardsEditsTheComparisonThroughTheMainWindow)
