@@ -4,7 +4,10 @@
 #include "shell/Styles/ThemeBrushes.h"
 #include "shell/Themes/ThemePalettes.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 
 namespace Tessary::Rowsmith::Desktop::Views {
 
@@ -27,10 +30,21 @@ void RowCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 {
     const auto* model = qobject_cast<const RowGridModel*>(index.model());
     painter->save();
-    if (!model || index.column() == RowGridModel::TickColumn) {
-        QStyleOptionViewItem centred = option;
-        centred.decorationAlignment = Qt::AlignCenter;
-        QStyledItemDelegate::paint(painter, centred, index);
+    if (!model) {
+        QStyledItemDelegate::paint(painter, option, index);
+    } else if (index.column() == RowGridModel::TickColumn) {
+        const QVariant state = index.data(Qt::CheckStateRole);
+        if (state.isValid()) {
+            const QWidget* widget = option.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            const int size = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, widget);
+            QStyleOptionButton box;
+            box.rect = QRect(option.rect.center().x() - size / 2, option.rect.center().y() - size / 2, size, size);
+            box.palette = option.palette;
+            box.state = (state.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off)
+                | (index.flags().testFlag(Qt::ItemIsEnabled) ? QStyle::State_Enabled : QStyle::State_None);
+            style->drawControl(QStyle::CE_CheckBox, &box, painter, widget);
+        }
     } else if (index.column() == RowGridModel::StateColumn) {
         DrawText(painter, option, option.rect, index.data().toString(), true);
     } else if (const auto cell = model->CellAt(index)) {
@@ -59,6 +73,19 @@ void RowCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->restore();
+}
+
+bool RowCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    if (index.column() != RowGridModel::TickColumn)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (!index.flags().testFlag(Qt::ItemIsEnabled) || !index.data(Qt::CheckStateRole).isValid())
+        return true;
+    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 } // namespace Tessary::Rowsmith::Desktop::Views

@@ -82,8 +82,9 @@ TEST(RowGridViewTest, TicksAndKindsOfChangeReachTheRowChoices)
     EXPECT_EQ(h.At(2, RowGridModel::TickColumn).data(Qt::CheckStateRole), QVariant()) << "a Same row has no tick box";
     EXPECT_FALSE(model->flags(h.At(2, RowGridModel::TickColumn)).testFlag(Qt::ItemIsEnabled));
 
-    h.view->Model()->setData(h.At(0, RowGridModel::TickColumn), Qt::Unchecked, Qt::CheckStateRole);
-    EXPECT_TRUE(h.choices.IsSkipped(QStringLiteral("1")));
+    QTableView* table = h.view->RowScroll();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(h.At(0, RowGridModel::TickColumn)).center());
+    EXPECT_TRUE(h.choices.IsSkipped(QStringLiteral("1"))) << "a click on the row's tick clears it";
     EXPECT_EQ(h.grid->AllTicked(), std::nullopt);
 
     h.view->findChild<QCheckBox*>(QStringLiteral("Update"))->click();
