@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <memory>
 #include <vector>
@@ -138,6 +139,29 @@ void Binder::TwoWay(QLineEdit* edit, Mvvm::ViewModelBase& model, std::string_vie
         if (guard->applying || !owner || get() == text)
             return;
         Guard([&] { set(text); });
+    });
+}
+
+void Binder::TwoWay(QPlainTextEdit* edit, Mvvm::ViewModelBase& model, std::string_view name,
+                    std::function<QString()> get, std::function<void(const QString&)> set)
+{
+    auto guard = std::make_shared<EchoGuard>();
+    QPointer<QPlainTextEdit> target(edit);
+    Watch(model, name, [target, guard, get] {
+        if (!target || target->toPlainText() == get())
+            return;
+        guard->applying = true;
+        target->setPlainText(get());
+        target->moveCursor(QTextCursor::End);
+        guard->applying = false;
+    });
+    QPointer<Mvvm::ViewModelBase> owner(&model);
+    connect(edit, &QPlainTextEdit::textChanged, this, [target, owner, guard, get, set] {
+        if (guard->applying || !owner || !target)
+            return;
+        const QString text = target->toPlainText();
+        if (get() != text)
+            Guard([&] { set(text); });
     });
 }
 

@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace Tessary::Platform::Ui {
@@ -49,6 +50,8 @@ public:
                std::function<bool()> on);
 
     void TwoWay(QLineEdit* edit, Mvvm::ViewModelBase& model, std::string_view name, std::function<QString()> get,
+                std::function<void(const QString&)> set);
+    void TwoWay(QPlainTextEdit* edit, Mvvm::ViewModelBase& model, std::string_view name, std::function<QString()> get,
                 std::function<void(const QString&)> set);
     void TwoWay(QAbstractButton* checkable, Mvvm::ViewModelBase& model, std::string_view name,
                 std::function<bool()> get, std::function<void(bool)> set);

@@ -85,6 +85,13 @@ QString TessaryStyles::Sheet(const ThemeBrushes& b)
     rule(QStringLiteral("QPushButton") + Class("icon") + QStringLiteral(", QToolButton") + Class("icon"),
          QStringLiteral("padding: 5px; min-height: 0px; min-width: 0px; qproperty-iconSize: 14px 14px;"));
     rule(Class("statusbar") + QStringLiteral(" QRadioButton"), QStringLiteral("qproperty-iconSize: 14px 14px;"));
+    // The assistant's conversation: message bubbles by kind, and fenced code.
+    rule(Class("message"), QStringLiteral("border-radius: 6px; padding: 8px 10px;"));
+    rule(Class("message") + Class("user"), QStringLiteral("background: %1;").arg(chrome));
+    rule(Class("message") + Class("assistant"), QStringLiteral("border: 1px solid %1;").arg(low));
+    rule(Class("message") + Class("action"), QStringLiteral("border: 1px solid %1; background: %2;").arg(low, chrome));
+    rule(Class("code"), QStringLiteral("background: %1; border-radius: 4px; padding: 6px 8px;").arg(chrome));
+    rule(Class("code") + QStringLiteral(" QLabel"), mono);
     rule(QStringLiteral("QPushButton") + Class("small"), QStringLiteral("padding: 3px 8px; min-width: 42px; max-width: 42px;"));
     return rules.join(u'\n');
 }

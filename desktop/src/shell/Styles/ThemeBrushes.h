@@ -12,6 +12,7 @@ struct ThemeBrushes {
     QColor ErrorText;
     QColor Accent;          // the accent button
     QColor AccentText;
+    QColor BaseMediumLow;   // a pressed drag handle
 
     static ThemeBrushes Light();
     static ThemeBrushes Dark();
