@@ -92,3 +92,22 @@ TEST(ResponseEnd, LoginAsksTheServerNotToConvertTextAndKeepsItsMessages)
         numbers.append(message.Number);
     EXPECT_EQ(numbers, (QList<int>{5701, 5703})) << "the session-options batch must not clear them";
 }
+
+TEST(ResponseEnd, AResponseWithoutAResultSetHasNoColumnsAfterOneThatHadThem)
+{
+    Tds::TdsTestServer server(EncryptedServer());
+    auto connection = OpenTo(server);
+    server.On("with", Response().ResultSet({Column::Int("k"), Column::Int("v")}, {{1, 2}}));
+    server.On("without", Response().Done(0));
+    {
+        SqlCommand command(QStringLiteral("with"), connection.get());
+        auto reader = command.ExecuteReader();
+        EXPECT_EQ(reader->FieldCount(), 2);
+        while (reader->Read()) {
+        }
+    }
+    SqlCommand command(QStringLiteral("without"), connection.get());
+    auto reader = command.ExecuteReader();
+    EXPECT_EQ(reader->FieldCount(), 0) << "the earlier response's columns are not this one's";
+    EXPECT_FALSE(reader->Read());
+}

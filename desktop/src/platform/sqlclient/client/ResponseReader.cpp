@@ -16,6 +16,9 @@ ResponseReader::ResponseReader(Session& session, int timeoutSeconds)
 {
     m_session.ReaderOpen = true;
     m_session.InfoMessages.clear();
+    // The last response's columns are not this one's: a response without a result set must
+    // show none, or a caller would read it as an empty set of those columns.
+    m_session.Tokens.Columns.clear();
     m_session.BeginResponse();
 }
 
