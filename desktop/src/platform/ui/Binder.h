@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/mvvm/Command.h"
+#include "platform/mvvm/ObservableList.h"
 #include "platform/mvvm/ViewModelBase.h"
 
 #include <QObject>
@@ -58,6 +59,12 @@ public:
     // The combo box's selected index; -1 selects nothing.
     void TwoWay(QComboBox* combo, Mvvm::ViewModelBase& model, std::string_view name, std::function<int()> get,
                 std::function<void(int)> set);
+
+    // An editable combo box's text, both ways; picking an item counts as typing it.
+    void EditText(QComboBox* editable, Mvvm::ViewModelBase& model, std::string_view name, std::function<QString()> get,
+                  std::function<void(const QString&)> set);
+    // The combo box's items follow the list; an editable box keeps the text typed in it.
+    void Items(QComboBox* combo, Mvvm::ObservableList<QString>* items);
 
     // The group's checked button by its id (-1: none checked), both ways, following every named
     // property. A click writes its id once; the model's own steps on the way are not shown.

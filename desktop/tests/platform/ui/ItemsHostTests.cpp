@@ -2,6 +2,7 @@
 
 #include "platform/ui/Binder.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -81,4 +82,29 @@ TEST(BinderPlainText, TwoWayWithoutEchoAndQuietOnceTheModelIsGone)
     EXPECT_EQ(model->sets, 2);
     model.reset();
     edit->setPlainText("after"); // must not reach the gone model
+}
+
+TEST(BinderComboText, TheTypedTextStaysWhileTheItemsChangeAndAPickIsWritten)
+{
+    QWidget view;
+    auto* combo = new QComboBox(&view);
+    TextModel model;
+    Mvvm::ObservableList<QString> items;
+    auto* binder = new Ui::Binder(&view);
+    binder->EditText(combo, model, "Text", [&] { return model.Text(); }, [&](const QString& text) { model.SetText(text); });
+    binder->Items(combo, &items);
+    EXPECT_TRUE(combo->isEditable());
+    model.SetText("my-model");
+    EXPECT_EQ(combo->currentText(), "my-model");
+    items.ReplaceAll({"model-new", "model-old"});
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), "my-model") << "new items leave the typed text alone";
+    EXPECT_EQ(model.Text(), "my-model");
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(model.Text(), "model-old");
+    combo->setEditText("typed");
+    EXPECT_EQ(model.Text(), "typed");
+    items.Clear();
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(model.Text(), "typed");
 }
