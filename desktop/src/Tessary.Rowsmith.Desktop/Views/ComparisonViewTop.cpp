@@ -58,6 +58,9 @@ QFrame* Card(Platform::Ui::Binder* binder, ComparisonViewModel* vm, bool source)
         binder->Text(database, *vm, "Saved", [vm] { return vm->TargetDatabase(); });
         binder->Text(detail, *vm, "Saved", [vm] { return vm->TargetDetail(); });
     }
+    // A card is as wide as its texts want (the row stops at 960) and cuts them only past that.
+    for (QWidget* text : {static_cast<QWidget*>(database), static_cast<QWidget*>(detail)})
+        text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     stack->addWidget(database);
     stack->addWidget(detail);
     return card;
