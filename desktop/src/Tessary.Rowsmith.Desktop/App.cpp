@@ -5,11 +5,15 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/MainViewModel.h"
 #include "Tessary.Rowsmith.Desktop/Views/MainWindow.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowsmithWindows.h"
+#include "assistant/AssistantService.h"
 #include "foundation/Diagnostics/TessaryPaths.h"
 #include "foundation/Identity/SignInService.h"
+#include "foundation/Secrets/OsSecretStore.h"
 #include "platform/mvvm/UiThread.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WindowList.h"
+#include "shell/Assistant/Views/AssistantPanel.h"
+#include "shell/Assistant/Views/AssistantSettingsWindow.h"
 #include "shell/Diagnostics/CrashHandler.h"
 #include "shell/Diagnostics/DiagnosticsSwitch.h"
 #include "shell/Dialogs/DialogService.h"
@@ -59,6 +63,7 @@ App::~App()
     m_window.reset();
     m_main.reset();
     m_services.reset();
+    m_assistant.reset();
     m_windows.reset();
     m_dialogs.reset();
     m_comparisons.reset();
@@ -100,10 +105,14 @@ bool App::Start(QApplication& application)
     m_dialogs = std::make_unique<Tessary::Desktop::Dialogs::DialogService>([] { return Owner(); });
     m_windows = std::make_unique<Views::RowsmithWindows>([] { return Owner(); });
     Sql::SqlPasswords& passwords = Sql::SqlPasswords::Shared();
-    // The assistant's settings, key store and service keep their place here; they come with the
-    // assistant, and until then the bag holds none.
-    m_services = std::make_unique<Services::RowsmithServices>(factory, *m_account, nullptr, *m_settings, *m_comparisons,
-                                                             *m_dialogs, *m_windows, passwords);
+    // A secret store of its own over the same protected storage as the password keeper's; nothing
+    // is opened until a key is first read.
+    m_assistant = std::make_unique<Tessary::Assistant::AssistantService>(
+        Tessary::Assistant::AssistantSettingsStore(InFolder(QStringLiteral("assistant.json"))),
+        Tessary::Assistant::AssistantSecrets(std::make_shared<Tessary::Core::OsSecretStore>()));
+    Tessary::Desktop::Views::AssistantPanel::UseSettingsDialog(&Tessary::Desktop::Views::AssistantSettingsWindow::ShowAsync);
+    m_services = std::make_unique<Services::RowsmithServices>(factory, *m_account, m_assistant.get(), *m_settings,
+                                                             *m_comparisons, *m_dialogs, *m_windows, passwords);
     m_main = std::make_unique<ViewModels::MainViewModel>(*m_services);
     m_window = std::make_unique<Views::MainWindow>(*m_main);
     Platform::Ui::WindowList::Instance().SetMainWindow(m_window.get());

@@ -8,6 +8,9 @@
 
 class QApplication;
 
+namespace Tessary::Assistant {
+class AssistantService;
+}
 namespace Tessary::Core::Identity {
 class SignInService;
 }
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<Services::ComparisonStore> m_comparisons;
     std::unique_ptr<Tessary::Desktop::Dialogs::DialogService> m_dialogs;
     std::unique_ptr<Views::RowsmithWindows> m_windows;
+    std::unique_ptr<Tessary::Assistant::AssistantService> m_assistant;
     std::unique_ptr<Services::RowsmithServices> m_services;
     std::unique_ptr<ViewModels::MainViewModel> m_main;
     std::unique_ptr<Views::MainWindow> m_window;

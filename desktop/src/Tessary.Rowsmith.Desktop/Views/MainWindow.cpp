@@ -15,6 +15,8 @@
 #include "shell/Views/AccountMenu.h"
 #include "shell/Views/MenuKeys.h"
 #include "shell/Views/SettingsWindow.h"
+#include "shell/Assistant/Views/AssistantDock.h"
+#include "shell/Assistant/Views/AssistantWindow.h"
 #include "shell/Views/StatusBar.h"
 
 #include <QCloseEvent>
@@ -68,6 +70,11 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
     list->setFixedWidth(300);
     columns->addWidget(list);
     columns->addWidget(BuildOpenComparison(), 1);
+    auto* dock = new Tessary::Desktop::Views::AssistantDock(body);
+    dock->setObjectName(QStringLiteral("AssistantDock"));
+    dock->SetAssistant(model.Assistant());
+    m_binder->Visible(dock, model, "ShowAssistant", [&model] { return model.ShowAssistant(); });
+    columns->addWidget(dock);
 
     auto* central = new QWidget(this);
     auto* rows = new QVBoxLayout(central);
@@ -75,11 +82,11 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
     rows->setSpacing(0);
     rows->addWidget(body, 1);
     auto* status = new Tessary::Desktop::Views::StatusBar(central);
-    // The assistant comes with its own issue: its toggle holds the place, disabled.
     auto* toggle = new QToolButton(status);
     toggle->setObjectName(QStringLiteral("AssistantToggle"));
     toggle->setCheckable(true);
-    toggle->setEnabled(false);
+    m_binder->TwoWay(toggle, model, "ShowAssistant", [&model] { return model.ShowAssistant(); },
+                     [&model](bool show) { model.SetShowAssistant(show); });
     toggle->setIcon(Platform::Ui::PathIcon::Icon(Tessary::Desktop::Styles::TessaryStyles::IconAssistant.toString()));
     toggle->setToolTip(QStringLiteral("Ask about the comparison and the table on show (Ctrl+Shift+A)"));
     toggle->setAccessibleName(QStringLiteral("AI Assistant"));
@@ -124,11 +131,8 @@ void MainWindow::BuildMenu()
     Item(comparison, QStringLiteral("Remove from list"), m.RemoveCommand(), "RemoveCommand");
 
     QMenu* view = bar->addMenu(QStringLiteral("View"));
-    // Shown, with its gesture, but disabled until the assistant is there to toggle.
-    QAction* assistant = view->addAction(QStringLiteral("AI Assistant"));
-    assistant->setObjectName(QStringLiteral("ToggleAssistantCommand"));
-    assistant->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+A")));
-    assistant->setEnabled(false);
+    Item(view, QStringLiteral("AI Assistant"), m.ToggleAssistantCommand(), "ToggleAssistantCommand",
+         QStringLiteral("Ctrl+Shift+A"));
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     QAction* about = help->addAction(QStringLiteral("About Tessary Rowsmith"));
