@@ -53,6 +53,13 @@ protected:
         return main->Current();
     }
 
+    // Lets the open comparison's compare, if any, run to its end.
+    void Settle()
+    {
+        EXPECT_TRUE(PumpUntil([&] { return !main->Current() || !main->Current()->IsBusy(); }));
+        PumpQueued();
+    }
+
     // Shows the given results in the open comparison, each table paired as by Pair().
     void Show(QList<TableComparison> tables, QList<Rowsmith::TableSkip> skipped = {})
     {

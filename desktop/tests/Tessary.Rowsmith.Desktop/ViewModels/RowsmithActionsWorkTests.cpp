@@ -4,6 +4,10 @@
 
 #include "Tessary.Rowsmith.Desktop/Services/SqlPasswordAnswer.h"
 
+#include <QPointer>
+
+#include <utility>
+
 namespace Tessary::Tests::Comparison {
 namespace {
 
@@ -45,6 +49,31 @@ TEST_F(RowsmithActionsWorkTest, AScriptThatCanNotBeWrittenSaysWhy)
     windows.Passwords = {SqlPasswordAnswer{QStringLiteral("pw"), false}};
     sql->failOpen = {QStringLiteral("tgt")};
     EXPECT_EQ(Script(), "Not written: Can not open tgt.");
+}
+
+TEST_F(RowsmithActionsWorkTest, AComparisonReplacedWhileItsScriptIsMadeIsNotTouchedAgain)
+{
+    SavedComparison other = Saved(SqlSignIn::SqlLogin);
+    other.Target.Database = QStringLiteral("tgt2");
+    store.Save(other);
+    windows.Passwords = {SqlPasswordAnswer{QStringLiteral("pw"), false}};
+    QPointer<ComparisonViewModel> first = Open(SqlSignIn::SqlLogin);
+    ASSERT_EQ(main->Comparisons().Count(), 2);
+    ASSERT_EQ(first->Saved().Target.Database, "tgt");
+    passwords.Forget(QStringLiteral("srv"), QStringLiteral("sa"));
+    // The user picks the other comparison while the script's password is asked for; its compare
+    // asks too.
+    windows.Passwords = {SqlPasswordAnswer{QStringLiteral("pw"), false}, SqlPasswordAnswer{QStringLiteral("pw"), false}};
+    bool switched = false;
+    windows.OnPassword = [&] {
+        if (!std::exchange(switched, true))
+            main->SetSelected(main->Comparisons()[1]);
+    };
+    const QString text = Script();
+    EXPECT_TRUE(switched);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("dbo.A: 0 inserted, 1 updated, 0 deleted"))) << text.toStdString();
+    EXPECT_TRUE(PumpUntil([&] { return first.isNull(); })) << "the replaced comparison went";
+    Settle();
 }
 
 TEST_F(RowsmithActionsWorkTest, SyncRefusesMissingNamesAndTablesThatDoNotDifferBeforeTickingAnything)
