@@ -20,6 +20,8 @@
 #include "shell/Views/StatusBar.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -55,6 +57,8 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
     setWindowIcon(Platform::Ui::PathIcon::Icon(WindowIconPath.toString()));
     resize(1280, 800);
     setMinimumSize(1040, 480);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     m_binder = new Platform::Ui::Binder(this);
     // The comparison pane finds the main view model here for its cards' double-click.
     setProperty("MainViewModel", QVariant::fromValue<QObject*>(&model));
