@@ -2,6 +2,8 @@
 
 #include "support/tds/Wire.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace Tessary::Tests::Tds {
@@ -67,28 +69,57 @@ void WriteColMetadata(WireWriter& out, const std::vector<Column>& columns)
 
 } // namespace TokenWriter
 
-void RowWriter::Add(const Value& value) { Next().EncodeValue(m_out, value, m_plp); }
-
-const Column& RowWriter::Next()
+void RowWriter::Put(const void* data, int size)
 {
-    if (m_index >= static_cast<int>(m_columns.size()))
-        throw std::invalid_argument("generated row has more values than columns");
-    return m_columns[m_index++];
+    if (m_staged + size > static_cast<int>(sizeof m_stage))
+        End();
+    if (size > static_cast<int>(sizeof m_stage)) {
+        m_out.Bytes().append(static_cast<const char*>(data), size);
+        return;
+    }
+    std::memcpy(m_stage + m_staged, data, static_cast<std::size_t>(size));
+    m_staged += size;
 }
 
-void RowWriter::Null() { Next().EncodeValue(m_out, Value(), m_plp); }
+void RowWriter::End()
+{
+    if (m_staged > 0)
+        m_out.Bytes().append(m_stage, m_staged);
+    m_staged = 0;
+}
+
+void RowWriter::Add(const Value& value)
+{
+    const Column& c = Next();
+    End();
+    c.EncodeValue(m_out, value, m_plp);
+}
+
+void RowWriter::Null()
+{
+    const Column& c = Next();
+    switch (c.Type()) {
+    case TdsType::IntN: case TdsType::BitN: case TdsType::DecimalN: case TdsType::NumericN: case TdsType::DateTime2N:
+        Le(0, 1);
+        return;
+    default:
+        End();
+        c.EncodeValue(m_out, Value(), m_plp);
+    }
+}
 
 void RowWriter::Int(std::int64_t value)
 {
     const Column& c = Next();
     switch (c.Type()) {
     case TdsType::IntN: case TdsType::BitN:
-        m_out.U8(static_cast<std::uint8_t>(c.Length()));
+        Le(static_cast<std::uint8_t>(c.Length()), 1);
         [[fallthrough]];
     case TdsType::Int1: case TdsType::Int2: case TdsType::Int4: case TdsType::Int8: case TdsType::Bit:
-        m_out.Le(static_cast<std::uint64_t>(value), c.Length());
+        Le(static_cast<std::uint64_t>(value), c.Length());
         return;
     default:
+        End();
         c.EncodeValue(m_out, Value(value), m_plp);
     }
 }
@@ -97,10 +128,11 @@ void RowWriter::Text(const QString& value)
 {
     const Column& c = Next();
     if (c.Type() == TdsType::NVarChar && !c.IsPlp() && value.size() * 2 <= c.Length()) {
-        m_out.U16(static_cast<std::uint16_t>(value.size() * 2));
-        m_out.Utf16(value);
+        Le(static_cast<std::uint64_t>(value.size() * 2), 2);
+        Put(value.utf16(), static_cast<int>(value.size() * 2));
         return;
     }
+    End();
     c.EncodeValue(m_out, Value(value), m_plp);
 }
 
@@ -108,10 +140,11 @@ void RowWriter::Bytes(const char* data, int size)
 {
     const Column& c = Next();
     if ((c.Type() == TdsType::BigVarBinary || c.Type() == TdsType::BigVarChar) && !c.IsPlp() && size <= c.Length()) {
-        m_out.U16(static_cast<std::uint16_t>(size));
-        m_out.Bytes().append(data, size);
+        Le(static_cast<std::uint64_t>(size), 2);
+        Put(data, size);
         return;
     }
+    End();
     c.EncodeValue(m_out, Value::Bytes(QByteArray(data, size)), m_plp);
 }
 
@@ -121,11 +154,11 @@ void RowWriter::Decimal(std::int64_t unscaled)
     if (c.Type() != TdsType::DecimalN && c.Type() != TdsType::NumericN)
         throw std::invalid_argument("Decimal() on a column that is not decimal");
     const std::uint64_t magnitude = unscaled < 0 ? 0 - static_cast<std::uint64_t>(unscaled) : static_cast<std::uint64_t>(unscaled);
-    m_out.U8(static_cast<std::uint8_t>(c.Length()));
-    m_out.U8(unscaled < 0 ? 0 : 1);
-    m_out.Le(magnitude, std::min(8, c.Length() - 1));
+    Le(static_cast<std::uint8_t>(c.Length()), 1);
+    Le(unscaled < 0 ? 0 : 1, 1);
+    Le(magnitude, std::min(8, c.Length() - 1));
     if (c.Length() > 9)
-        m_out.Le(0, c.Length() - 9);
+        Le(0, c.Length() - 9);
 }
 
 void RowWriter::DateTime2(std::int64_t days, std::int64_t units)
@@ -133,9 +166,18 @@ void RowWriter::DateTime2(std::int64_t days, std::int64_t units)
     const Column& c = Next();
     if (c.Type() != TdsType::DateTime2N)
         throw std::invalid_argument("DateTime2() on a column that is not datetime2");
-    m_out.U8(static_cast<std::uint8_t>(c.Length()));
-    m_out.Le(static_cast<std::uint64_t>(units), c.Length() - 3);
-    m_out.Le(static_cast<std::uint64_t>(days), 3);
+    Le(static_cast<std::uint8_t>(c.Length()), 1);
+    Le(static_cast<std::uint64_t>(units), c.Length() - 3);
+    Le(static_cast<std::uint64_t>(days), 3);
+}
+
+void Response::Generated::WriteRow(std::uint64_t index, WireWriter& out) const
+{
+    RowWriter writer(out, columns, plp, RowToken);
+    generator(index, writer);
+    if (writer.ColumnsWritten() != static_cast<int>(columns.size()))
+        throw std::invalid_argument("generated row misses values");
+    writer.End();
 }
 
 void Response::Append(const QByteArray& tokens)

@@ -5,9 +5,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <variant>
 #include <vector>
 
@@ -36,11 +39,20 @@ struct Message {
 };
 
 // Writes one generated row straight into the outgoing stream, one call per column in order.
-// Add() takes any Value; the typed calls skip the Value path where a benchmark needs speed.
+// Add() takes any Value; the typed calls skip the Value path where a benchmark needs speed: they
+// gather the row's bytes in a small buffer and hand them over in one piece at End() (or before a
+// call that takes the general path), so a large table costs no per-value appends.
 class RowWriter {
 public:
-    RowWriter(WireWriter& out, const std::vector<Column>& columns, const PlpOptions& plp)
-        : m_out(out), m_columns(columns), m_plp(plp) {}
+    // A token byte, when given, leads the row's bytes.
+    RowWriter(WireWriter& out, const std::vector<Column>& columns, const PlpOptions& plp, int token = -1)
+        : m_out(out), m_columns(columns), m_plp(plp)
+    {
+        if (token >= 0)
+            m_stage[m_staged++] = static_cast<char>(token);
+    }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
     void Add(const Value& value);
     void Null();
     void Int(std::int64_t value);                         // integer and bit types
@@ -49,13 +61,36 @@ public:
     void Decimal(std::int64_t unscaled);                  // decimal, numeric: the value times 10^scale
     void DateTime2(std::int64_t days, std::int64_t units); // days since 0001-01-01, 10^-scale s of the day
     int ColumnsWritten() const { return m_index; }
+    // Hands the gathered bytes to the stream; the writer's owner calls it once the row is filled.
+    void End();
 
 private:
-    const Column& Next();
+    const Column& Next()
+    {
+        if (m_index >= static_cast<int>(m_columns.size()))
+            throw std::invalid_argument("generated row has more values than columns");
+        return m_columns[m_index++];
+    }
+    void Put(const void* data, int size);
+    // The low `bytes` (at most 8) of the value, little-endian.
+    void Le(std::uint64_t value, int bytes)
+    {
+        if (m_staged + 8 > static_cast<int>(sizeof m_stage))
+            End();
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(m_stage + m_staged, &value, 8);
+        } else {
+            for (int i = 0; i < bytes; ++i)
+                m_stage[m_staged + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+        m_staged += bytes;
+    }
     WireWriter& m_out;
     const std::vector<Column>& m_columns;
     const PlpOptions& m_plp;
     int m_index = 0;
+    int m_staged = 0;
+    char m_stage[512];
 };
 
 // Fills one row (index counts from 0); see RowWriter.
@@ -105,7 +140,14 @@ public:
     // Encoded tokens and where each ends, so a send can stop between two tokens for an ATTENTION.
     struct Tokens { QByteArray bytes; std::vector<int> ends; };
     struct TransactionChange { std::uint8_t type; };
-    struct Generated { std::vector<Column> columns; std::uint64_t count; RowGenerator generator; PlpOptions plp; };
+    struct Generated {
+        std::vector<Column> columns;
+        std::uint64_t count;
+        RowGenerator generator;
+        PlpOptions plp;
+        // Appends row `index` as a ROW token; throws std::invalid_argument when it misses values.
+        void WriteRow(std::uint64_t index, WireWriter& out) const;
+    };
     struct DoneToken { DoneKind kind; std::uint16_t status; std::uint16_t curCmd; std::uint64_t count; };
     struct PauseFor { int milliseconds; };
     struct Drop {};

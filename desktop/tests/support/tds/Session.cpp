@@ -496,15 +496,12 @@ void Session::Send(const Response& response, bool rpc)
             m_channel->Append(PacketType::TabularResult, TransactionEnvChange(change->type));
         } else if (const auto* generated = std::get_if<Response::Generated>(&item)) {
             WireWriter w;
+            w.Bytes().reserve(65536);
             for (std::uint64_t row = 0; row < generated->count; ++row) {
-                w.U8(0xD1);
-                RowWriter writer(w, generated->columns, generated->plp);
-                generated->generator(row, writer);
-                if (writer.ColumnsWritten() != static_cast<int>(generated->columns.size()))
-                    throw std::invalid_argument("generated row misses values");
+                generated->WriteRow(row, w);
                 if (w.Size() >= 32768) {
                     m_channel->Append(PacketType::TabularResult, w.Bytes());
-                    w.Bytes().clear();
+                    w.Bytes().resize(0); // keeps the buffer for the next rows
                     if (Attended())
                         return cut();
                 }
