@@ -1,7 +1,8 @@
 // Compare speed and memory: two loopback TDS servers (TLS on) serve a mixed table of N rows, 1% of
 // them different and 0.5% only in the source. Times CompareTableAsync, our client merely reading
-// both streams, and FreeTDS freebcp queryout reading both to /dev/null; prints rows per second,
-// the ratios against the targets, and the peak resident memory of each compare.
+// both streams, and FreeTDS freebcp queryout reading both at once in native format to /dev/null,
+// in turn over seven runs; prints the medians, the ratios (min / median / max, wall and CPU) against
+// the targets, the test server's own floor, and the peak resident memory of the compares.
 //
 //   tessary_bench_compare [rows ...]        (default: 1000000 4000000)
 
@@ -69,15 +70,14 @@ std::uint64_t TargetCount(std::uint64_t n) { return n - n / 200; }
 
 std::int64_t TargetId(std::uint64_t j) { return std::int64_t(j / 199 * 200 + j % 199 + 1); }
 
+RowGenerator Generator(bool target)
+{
+    return [target](std::uint64_t i, RowWriter& row) { WriteRow(target ? TargetId(i) : std::int64_t(i + 1), target, row); };
+}
+
 void Serve(TdsTestServer& server, std::uint64_t n, bool target)
 {
-    const std::uint64_t count = target ? TargetCount(n) : n;
-    const auto response = [count, target] {
-        return Response().GeneratedResultSet(Columns(), count, [target](std::uint64_t i, RowWriter& row) {
-            WriteRow(target ? TargetId(i) : std::int64_t(i + 1), target, row);
-        });
-    };
-    server.On(Select, response());
+    server.On(Select, Response().GeneratedResultSet(Columns(), target ? TargetCount(n) : n, Generator(target)));
     // freebcp asks for the columns first.
     server.On(QStringLiteral("SET FMTONLY ON ") + Select + QStringLiteral(" SET FMTONLY OFF"), Response().Columns(Columns()).Done(0));
 }
@@ -85,7 +85,7 @@ void Serve(TdsTestServer& server, std::uint64_t n, bool target)
 std::unique_ptr<Client::SqlConnection> Open(const TdsTestServer& server)
 {
     auto connection = std::make_unique<Client::SqlConnection>(
-        QStringLiteral("Data Source=127.0.0.1,%1;Initial Catalog=bench;Encrypt=True;Packet Size=32767").arg(server.Port()),
+        QStringLiteral("Data Source=127.0.0.1,%1;Initial Catalog=bench;Encrypt=True;Packet Size=%2").arg(server.Port()).arg(PacketSize),
         Client::SqlCredential(server.Options().userName, server.Options().password));
     connection->SetTrustedCaFile(server.CaFile());
     connection->Open();
@@ -114,16 +114,6 @@ TablePair Pair()
     table.Indexes.append(pk);
     return TableMatcher::Pair(table, table, std::nullopt).Pair.value();
 }
-
-struct Timing {
-    double wall = 1e300;
-    double cpu = 1e300;
-    void Keep(double w, double c)
-    {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
-    }
-};
 
 // Peak resident memory since the last reset, in kB (Linux: VmHWM, reset through clear_refs).
 long PeakKb()
@@ -204,31 +194,48 @@ int main(int argc, char** argv)
         Serve(source, n, false);
         Serve(target, n, true);
         const double rows = double(n + TargetCount(n));
-        // The machine is shared: each figure is the best of three runs, taken in turn.
+        // The machine is shared: every figure is the median of runs taken in turn, and each ratio
+        // is taken within one run, so both its sides met the same load.
         long peak = 0;
-        Timing read, compare;
-        double bcp = 1e300;
-        for (int run = 0; run < 3; ++run) {
+        std::vector<double> readWall, readCpu, compareWall, compareCpu, bcpWall, bcpCpu;
+        std::vector<double> byReadWall, byReadCpu, byBcpWall, byBcpCpu;
+        for (int run = 0; run < Runs; ++run) {
             long runPeak = 0;
-            double cpu = 0;
-            const double readWall = TimeRead(source, target, cpu);
-            read.Keep(readWall, cpu);
-            const double compareWall = TimeCompare(source, target, n, runPeak, cpu);
-            compare.Keep(compareWall, cpu);
+            double rc = 0, cc = 0;
+            const double rw = TimeRead(source, target, rc);
+            const double cw = TimeCompare(source, target, n, runPeak, cc);
+            const Timing bcp = TimeFreeBcp({&source, &target}, Select);
             peak = std::max(peak, runPeak);
-            bcp = std::min(bcp, TimeFreeBcp(source, Select) + TimeFreeBcp(target, Select));
+            readWall.push_back(rw);
+            readCpu.push_back(rc);
+            compareWall.push_back(cw);
+            compareCpu.push_back(cc);
+            bcpWall.push_back(bcp.wall);
+            bcpCpu.push_back(bcp.cpu);
+            byReadWall.push_back(cw / rw);
+            byReadCpu.push_back(cc / rc);
+            byBcpWall.push_back(cw / bcp.wall);
+            byBcpCpu.push_back(cc / bcp.cpu);
         }
+        const double floor = ServerRowSeconds(Columns(), n, Generator(false));
+        const Spread compare = SpreadOf(compareWall), read = SpreadOf(readWall), bcp = SpreadOf(bcpWall);
+        const Spread toRead = SpreadOf(byReadWall), toReadCpu = SpreadOf(byReadCpu);
+        const Spread toBcp = SpreadOf(byBcpWall), toBcpCpu = SpreadOf(byBcpCpu);
         peaks.push_back(peak);
-        std::printf("%llu rows per side\n", (unsigned long long)n);
-        std::printf("  compare          %8.2f s  %12.0f rows/s  (comparing thread's CPU %.2f s)\n", compare.wall,
-                    rows / compare.wall, compare.cpu);
-        std::printf("  read both        %8.2f s  %12.0f rows/s  (reading thread's CPU %.2f s)\n", read.wall, rows / read.wall,
-                    read.cpu);
-        std::printf("  freebcp both     %8.2f s  %12.0f rows/s\n", bcp, rows / bcp);
-        std::printf("  compare / read     %6.2f wall, %.2f CPU  (target at most 1.30) %s\n", compare.wall / read.wall,
-                    compare.cpu / read.cpu, compare.wall / read.wall <= 1.3 ? "met" : "MISSED");
-        std::printf("  compare / freebcp  %6.2f  (target below 1.00) %s\n", compare.wall / bcp, compare.wall < bcp ? "met" : "MISSED");
-        std::printf("  peak resident memory during the compare: %ld kB\n", peak);
+        std::printf("%llu rows per side, median of %d runs\n", (unsigned long long)n, Runs);
+        std::printf("  compare                %8.2f s  %12.0f rows/s  (comparing thread's CPU %.2f s)\n", compare.median,
+                    rows / compare.median, SpreadOf(compareCpu).median);
+        std::printf("  read both              %8.2f s  %12.0f rows/s  (reading thread's CPU %.2f s)\n", read.median,
+                    rows / read.median, SpreadOf(readCpu).median);
+        std::printf("  freebcp -n both at once%8.2f s  %12.0f rows/s  (both processes' CPU %.2f s)\n", bcp.median,
+                    rows / bcp.median, SpreadOf(bcpCpu).median);
+        std::printf("  test server writing the source's rows alone: %.2f s CPU\n", floor);
+        std::printf("  ratios, min / median / max:\n");
+        const bool readMet = toRead.median <= 1.1 && toReadCpu.median <= 1.1;
+        PrintSpread("compare / read", toRead, toReadCpu, readMet ? "(target at most 1.10) met" : "(target at most 1.10) MISSED");
+        PrintSpread("compare / freebcp", toBcp, toBcpCpu,
+                    toBcp.median <= 0.6 ? "(target at most 0.60, wall) met" : "(target at most 0.60, wall) MISSED");
+        std::printf("  peak resident memory during the compares: %ld kB\n", peak);
         std::fflush(stdout);
     }
     if (peaks.size() >= 2) {
