@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Assistant/Views/AssistantWindow.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -16,7 +18,6 @@ class AssistantViewModel;
 namespace Tessary::Desktop::Views {
 
 class AssistantPanel;
-class AssistantWindow;
 
 // The side dock at the main window's right edge: a drag handle that sets its width (kept in
 // "assistant-dock.txt"), the assistant panel, and the pop-out into a window of its own.
