@@ -15,14 +15,6 @@ using Tds::Response;
 
 namespace {
 
-std::size_t Attentions(const Tds::TdsTestServer& server)
-{
-    std::size_t n = 0;
-    for (const auto& r : server.Requests())
-        n += r.kind == Tds::Request::Kind::Attention;
-    return n;
-}
-
 class Attention : public ::testing::TestWithParam<bool> {
 protected:
     Tds::ServerOptions Options() const

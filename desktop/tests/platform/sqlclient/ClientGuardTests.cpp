@@ -13,18 +13,6 @@ namespace Core = Tessary::Platform::Core;
 using Tds::Column;
 using Tds::Response;
 
-namespace {
-
-std::size_t Attentions(const Tds::TdsTestServer& server)
-{
-    std::size_t n = 0;
-    for (const auto& r : server.Requests())
-        n += r.kind == Tds::Request::Kind::Attention;
-    return n;
-}
-
-} // namespace
-
 TEST(ClientGuards, WithoutEncryptionAServerWithoutTlsGetsNoLogin)
 {
     for (const bool literalAnswer : {false, true}) {

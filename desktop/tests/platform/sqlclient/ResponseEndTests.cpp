@@ -12,14 +12,6 @@ using Tds::Response;
 
 namespace {
 
-std::size_t Attentions(const Tds::TdsTestServer& server)
-{
-    std::size_t n = 0;
-    for (const auto& r : server.Requests())
-        n += r.kind == Tds::Request::Kind::Attention;
-    return n;
-}
-
 void ExpectUsable(Tds::TdsTestServer& server, SqlConnection& connection)
 {
     server.On("SELECT 1", Response().ResultSet({Column::Int("x")}, {{1}}));

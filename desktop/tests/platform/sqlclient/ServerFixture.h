@@ -36,4 +36,13 @@ inline Tds::ServerOptions EncryptedServer()
     return options;
 }
 
+// How many ATTENTION packets the server has received so far.
+inline std::size_t Attentions(const Tds::TdsTestServer& server)
+{
+    std::size_t n = 0;
+    for (const auto& r : server.Requests())
+        n += r.kind == Tds::Request::Kind::Attention;
+    return n;
+}
+
 } // namespace Tessary::Tests::SqlClient
