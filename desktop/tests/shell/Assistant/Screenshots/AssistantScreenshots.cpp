@@ -1,14 +1,16 @@
 // Draws the assistant in one theme and saves each view as a PNG, for looking at the layout by eye:
 // the not-set-up card, the docked panel holding a conversation (a question, an answer with inline
-// code and a sql block, a pending and a failed action) and the pop-out window. Run it under a
-// display (take.sh uses Xvfb):  tessary_assistant_screenshots <output folder> light|dark
+// code and a sql block, a pending and a failed action), the pop-out window and the settings
+// window. Run it under a display (take.sh uses Xvfb):  tessary_assistant_screenshots <output folder> light|dark
 
 #include "assistant/AssistantService.h"
 #include "platform/ui/GuardedApplication.h"
 #include "shell/Assistant/ViewModels/AssistantMessageViewModel.h"
+#include "shell/Assistant/ViewModels/AssistantSettingsViewModel.h"
 #include "shell/Assistant/ViewModels/AssistantViewModel.h"
 #include "shell/Assistant/Views/AssistantDock.h"
 #include "shell/Assistant/Views/AssistantPanel.h"
+#include "shell/Assistant/Views/AssistantSettingsWindow.h"
 #include "shell/Assistant/Views/AssistantWindow.h"
 #include "shell/Themes/ThemeSwitcher.h"
 #include "support/secrets/FakeSecretStore.h"
@@ -111,6 +113,11 @@ int main(int argc, char** argv)
         dock->OnPopOut();
         if (Views::AssistantWindow* window = dock->PoppedOut())
             ok &= Save(*window, folder, QStringLiteral("assistant-pop-out") + suffix);
+    }
+    {
+        ViewModels::AssistantSettingsViewModel settings(service);
+        Views::AssistantSettingsWindow window(&settings);
+        ok &= Save(window, folder, QStringLiteral("assistant-settings") + suffix);
     }
     return ok ? 0 : 1;
 }
