@@ -1,9 +1,8 @@
 #include "platform/ui/PasswordBox.h"
 
+#include "platform/ui/PasswordMask.h"
 #include "platform/ui/PathIcon.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -22,10 +21,7 @@ PasswordBox::PasswordBox(QWidget* parent) : QWidget(parent), m_edit(new QLineEdi
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    // U+2022, the bullet (see eventFilter).
-    m_edit->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-    m_edit->installEventFilter(this);
-    m_edit->setEchoMode(QLineEdit::Password);
+    MaskWith(m_edit, QChar(0x2022));
     m_reveal->setObjectName(QStringLiteral("revealPasswordButton"));
     m_reveal->setIcon(PathIcon::Icon(EyeIcon));
     m_reveal->setToolTip(tr("Hold to show the password"));
@@ -43,18 +39,6 @@ PasswordBox::PasswordBox(QWidget* parent) : QWidget(parent), m_edit(new QLineEdi
 void PasswordBox::SetPlaceholderText(const QString& text)
 {
     m_edit->setPlaceholderText(text);
-}
-
-bool PasswordBox::eventFilter(QObject* watched, QEvent* event)
-{
-    // A line edit reads its mask character when it is made and on a style change. Made under an
-    // application style sheet, it reads it before its own sheet counts, and setting that sheet
-    // sends no style change; by the time it shows it would read the right one, so it is told to.
-    if (watched == m_edit && event->type() == QEvent::Show) {
-        QEvent restyled(QEvent::StyleChange);
-        QCoreApplication::sendEvent(m_edit, &restyled);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 bool PasswordBox::IsRevealed() const

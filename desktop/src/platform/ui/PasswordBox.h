@@ -19,9 +19,6 @@ public:
     void SetPlaceholderText(const QString& text);
     bool IsRevealed() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QLineEdit* m_edit;
     QToolButton* m_reveal;

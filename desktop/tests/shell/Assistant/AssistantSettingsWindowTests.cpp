@@ -63,6 +63,22 @@ TEST(AssistantSettingsWindow, IsLaidOutAsAFixedWidthDialogThatMasksTheKeyAndSays
     EXPECT_EQ(f.Find<QLabel>("KeyNote")->text(), f.Vm.KeyNote());
 }
 
+TEST(AssistantSettingsWindow, TheKeyShowsAsStarsUnderTheApplicationsStyleSheet)
+{
+    // The program always runs under an application sheet, which a line edit would otherwise
+    // let decide its mask.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QLineEdit { padding: 2px; }"));
+    {
+        WindowFixture f;
+        f.Show();
+        auto* key = f.Find<QLineEdit>("Key");
+        key->setText(QStringLiteral("sk-1"));
+        EXPECT_EQ(key->displayText(), QStringLiteral("****"));
+    }
+    qApp->setStyleSheet(before);
+}
+
 TEST(AssistantSettingsWindow, EnterInTheKeyBoxSavesAndClosesWhileEscapeCancelsWithoutSaving)
 {
     {

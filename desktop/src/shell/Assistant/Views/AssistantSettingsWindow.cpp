@@ -5,6 +5,7 @@
 #include "platform/ui/Binder.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ElidingLabel.h"
+#include "platform/ui/PasswordMask.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/StyleClass.h"
 #include "shell/Assistant/ViewModels/AssistantSettingsViewModel.h"
@@ -99,8 +100,7 @@ AssistantSettingsWindow::AssistantSettingsWindow(Model* model, QWidget* owner) :
     keyBlock->addWidget(Caption(QStringLiteral("Key"), this));
     auto* key = new QLineEdit(this);
     key->setObjectName(QStringLiteral("Key"));
-    key->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    key->setEchoMode(QLineEdit::Password);
+    Platform::Ui::MaskWith(key, u'*');
     key->setPlaceholderText(QStringLiteral("Paste your key"));
     binder->TwoWay(key, *model, "Key", [model] { return model->Key(); }, [model](const QString& v) { model->SetKey(v); });
     auto* forget = Button(QStringLiteral("ForgetKeyCommand"), QStringLiteral("Forget key"), this);
