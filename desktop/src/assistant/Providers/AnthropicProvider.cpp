@@ -5,12 +5,7 @@
 #include "assistant/Providers/ModelOrder.h"
 #include "assistant/Providers/ProviderHttp.h"
 #include "assistant/Providers/SseReader.h"
-#include "platform/core/JsonPath.h"
-#include "platform/core/JsonRead.h"
-#include "platform/core/JsonReader.h"
 #include "platform/core/OrdinalText.h"
-
-#include <QBuffer>
 
 namespace Tessary::Assistant::Providers {
 
@@ -159,10 +154,7 @@ QCoro::Task<AssistantReply> AnthropicProvider::AskAsync(AssistantSettings settin
                            actions ? *actions : QList<AssistantAction>{});
 
     HttpResponse response = co_await ProviderHttp::SendAsync(std::move(request), ProviderName, key, cancellation);
-    auto body = std::make_unique<QBuffer>();
-    body->setData(response.Body);
-    response.Body.clear();
-    SseReader events = SseReader::ReadAsync(std::move(body), cancellation);
+    SseReader events = ProviderHttp::Events(response, cancellation);
     AnthropicStream stream(settings.Model, key);
     while (std::optional<SseEvent> event = events.Next()) {
         const std::optional<QString> piece = stream.Apply(*event);
@@ -179,26 +171,14 @@ QCoro::Task<QList<AssistantModel>> AnthropicProvider::ListModelsAsync(AssistantS
     HttpRequest request = Request(settings, "/v1/models?limit=1000", key);
     const HttpResponse response = co_await ProviderHttp::SendAsync(std::move(request), ProviderName, key, cancellation);
 
-    const JsonValue root = JsonReader::Parse(response.Body);
-    const QString rootPath = QString::fromUtf16(JsonPath::Root);
-    JsonRead::Object(root, rootPath);
     QList<AssistantModel> models;
-    const JsonValue* data = root.Member(QStringLiteral("data"));
-    if (data && data->IsArray()) {
-        const QString dataPath = JsonPath::Member(rootPath, QStringLiteral("data"));
-        for (qsizetype i = 0; i < data->Items().size(); ++i) {
-            const QString path = JsonPath::Index(dataPath, i);
-            const JsonValue& item = JsonRead::Object(data->Items()[i], path);
-            const std::optional<QString> id = JsonRead::OptionalString(item, QStringLiteral("id"), path);
-            if (!id || id->isEmpty())
-                continue;
-            const JsonValue* name = item.Member(QStringLiteral("display_name"));
-            const JsonValue* created = item.Member(QStringLiteral("created_at"));
-            models.append(AssistantModel{*id, name && name->IsString() ? name->AsString() : *id,
-                                         created && created->IsString() ? AssistantTime::Parse(created->AsString())
-                                                                        : std::nullopt});
-        }
-    }
+    ProviderHttp::ForEachModel(response.Body, [&models](const JsonValue& item, const QString&, const QString& id) {
+        const JsonValue* name = item.Member(QStringLiteral("display_name"));
+        const JsonValue* created = item.Member(QStringLiteral("created_at"));
+        models.append(AssistantModel{id, name && name->IsString() ? name->AsString() : id,
+                                     created && created->IsString() ? AssistantTime::Parse(created->AsString())
+                                                                    : std::nullopt});
+    });
     ModelOrder::Sort(models);
     co_return models;
 }

@@ -6,9 +6,6 @@
 #include "assistant/Providers/SseReader.h"
 #include "platform/core/JsonPath.h"
 #include "platform/core/JsonRead.h"
-#include "platform/core/JsonReader.h"
-
-#include <QBuffer>
 
 namespace Tessary::Assistant::Providers {
 
@@ -169,10 +166,7 @@ QCoro::Task<AssistantReply> OpenAIProvider::AskAsync(AssistantSettings settings,
                            actions ? *actions : QList<AssistantAction>{});
 
     HttpResponse response = co_await ProviderHttp::SendAsync(std::move(request), ProviderName, key, cancellation);
-    auto body = std::make_unique<QBuffer>();
-    body->setData(response.Body);
-    response.Body.clear();
-    SseReader events = SseReader::ReadAsync(std::move(body), cancellation);
+    SseReader events = ProviderHttp::Events(response, cancellation);
     OpenAIStream stream(settings.Model, key);
     while (std::optional<SseEvent> event = events.Next()) {
         if (OpenAIStream::IsDone(*event))
@@ -191,27 +185,17 @@ QCoro::Task<QList<AssistantModel>> OpenAIProvider::ListModelsAsync(AssistantSett
     HttpRequest request = Request(settings, "/v1/models", key);
     const HttpResponse response = co_await ProviderHttp::SendAsync(std::move(request), ProviderName, key, cancellation);
 
-    const JsonValue root = JsonReader::Parse(response.Body);
-    const QString rootPath = QString::fromUtf16(JsonPath::Root);
-    JsonRead::Object(root, rootPath);
     QList<AssistantModel> models;
-    const JsonValue* data = root.Member(QStringLiteral("data"));
-    if (data && data->IsArray()) {
-        const QString dataPath = JsonPath::Member(rootPath, QStringLiteral("data"));
-        for (qsizetype i = 0; i < data->Items().size(); ++i) {
-            const QString path = JsonPath::Index(dataPath, i);
-            const JsonValue& item = JsonRead::Object(data->Items()[i], path);
-            const std::optional<QString> id = JsonRead::OptionalString(item, QStringLiteral("id"), path);
-            if (!id || id->isEmpty() || !IsChatModel(*id))
-                continue;
-            std::optional<AssistantTime> released;
-            const JsonValue* created = item.Member(QStringLiteral("created"));
-            if (created && created->IsNumber())
-                released = AssistantTime::FromUnixSeconds(
-                    JsonRead::Int64(*created, JsonPath::Member(path, QStringLiteral("created"))));
-            models.append(AssistantModel{*id, *id, released});
-        }
-    }
+    ProviderHttp::ForEachModel(response.Body, [&models](const JsonValue& item, const QString& path, const QString& id) {
+        if (!IsChatModel(id))
+            return;
+        std::optional<AssistantTime> released;
+        const JsonValue* created = item.Member(QStringLiteral("created"));
+        if (created && created->IsNumber())
+            released = AssistantTime::FromUnixSeconds(
+                JsonRead::Int64(*created, JsonPath::Member(path, QStringLiteral("created"))));
+        models.append(AssistantModel{id, id, released});
+    });
     ModelOrder::Sort(models);
     co_return models;
 }

@@ -3,8 +3,12 @@
 #include "assistant/AssistantException.h"
 #include "foundation/Diagnostics/SecretScrubber.h"
 #include "foundation/Resources/DiagnosticHttp.h"
+#include "platform/core/JsonPath.h"
+#include "platform/core/JsonRead.h"
 #include "platform/core/JsonReader.h"
 #include "platform/mvvm/Background.h"
+
+#include <QBuffer>
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +54,33 @@ void ProviderHttp::UseClientOptions(HttpClientOptions options)
     std::lock_guard guard(shared.lock);
     shared.options = std::move(options);
     shared.client.reset();
+}
+
+SseReader ProviderHttp::Events(HttpResponse& response, CancellationToken cancellation)
+{
+    auto body = std::make_unique<QBuffer>();
+    body->setData(response.Body);
+    response.Body.clear();
+    return SseReader::ReadAsync(std::move(body), std::move(cancellation));
+}
+
+void ProviderHttp::ForEachModel(const QByteArray& body,
+                                const std::function<void(const JsonValue& item, const QString& path, const QString& id)>& take)
+{
+    const JsonValue root = JsonReader::Parse(body);
+    const QString rootPath = QString::fromUtf16(JsonPath::Root);
+    JsonRead::Object(root, rootPath);
+    const JsonValue* data = root.Member(QStringLiteral("data"));
+    if (!data || !data->IsArray())
+        return;
+    const QString dataPath = JsonPath::Member(rootPath, QStringLiteral("data"));
+    for (qsizetype i = 0; i < data->Items().size(); ++i) {
+        const QString path = JsonPath::Index(dataPath, i);
+        const JsonValue& item = JsonRead::Object(data->Items()[i], path);
+        const std::optional<QString> id = JsonRead::OptionalString(item, QStringLiteral("id"), path);
+        if (id && !id->isEmpty())
+            take(item, path, *id);
+    }
 }
 
 void ProviderHttp::CheckKey(const QString& provider, const QString& key)

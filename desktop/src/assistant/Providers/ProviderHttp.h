@@ -1,7 +1,9 @@
 #pragma once
 
 #include "assistant/AssistantMessage.h"
+#include "assistant/Providers/SseReader.h"
 #include "platform/core/Cancellation.h"
+#include "platform/core/JsonValue.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/http/HttpClient.h"
 
@@ -37,6 +39,15 @@ public:
     static QCoro::Task<Platform::Http::HttpResponse> SendAsync(Platform::Http::HttpRequest request, QString provider,
                                                                QString key,
                                                                Platform::Core::CancellationToken cancellation);
+
+    // The server-sent events of a response's buffered body; the response gives its body up to them.
+    static SseReader Events(Platform::Http::HttpResponse& response, Platform::Core::CancellationToken cancellation);
+
+    // Each object of a model listing's "data" array that has a non-empty "id", in order, with its
+    // JSON path; a body that is not such an object throws the JSON reader's error.
+    static void ForEachModel(
+        const QByteArray& body,
+        const std::function<void(const Platform::Core::JsonValue& item, const QString& path, const QString& id)>& take);
 
     // Refuses, before anything is sent, a key that a request header cannot carry.
     static void CheckKey(const QString& provider, const QString& key);

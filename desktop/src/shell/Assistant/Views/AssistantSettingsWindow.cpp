@@ -9,6 +9,7 @@
 #include "platform/ui/PlainText.h"
 #include "platform/ui/StyleClass.h"
 #include "shell/Assistant/ViewModels/AssistantSettingsViewModel.h"
+#include "shell/Views/SettingsParts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,41 +24,7 @@ namespace {
 
 using Model = ViewModels::AssistantSettingsViewModel;
 using Platform::Ui::StyleClass::Add;
-
-QVBoxLayout* Block(QVBoxLayout* parent)
-{
-    auto* block = new QVBoxLayout;
-    block->setSpacing(6);
-    parent->addLayout(block);
-    return block;
-}
-
-QLabel* Caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    return label;
-}
-
-QLabel* Note(const QString& text, QWidget* parent)
-{
-    auto* note = new QLabel(text, parent);
-    note->setTextFormat(Qt::PlainText);
-    note->setWordWrap(true);
-    Add(note, QStringLiteral("muted"));
-    return note;
-}
-
-QPushButton* Button(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
+using namespace SettingsParts;
 
 QGridLayout* Row(QWidget* wide, QWidget* side)
 {
