@@ -7,6 +7,7 @@
 #include "support/tds/TdsTestServer.h"
 
 #include "engine/QStringPrinting.h"
+#include "engine/Sync/TdsTarget.h"
 #include "support/engine/SchemaBuilders.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,7 @@ public:
 
     std::unique_ptr<RowConnection> OpenAsync(const SqlTarget& target, CancellationToken token) override
     {
-        TdsTestServer& server = *servers.at(target.Database);
-        auto connection = std::make_unique<Client::SqlConnection>(
-            S("Data Source=127.0.0.1,%1;Initial Catalog=%2;Encrypt=True").arg(server.Port()).arg(target.Database),
-            Client::SqlCredential(server.Options().userName, server.Options().password));
-        connection->SetTrustedCaFile(server.CaFile());
-        connection->Open(token);
+        auto connection = Testing::OpenDatabase(*servers.at(target.Database), target.Database, token);
         return std::make_unique<SqlRowConnection>(std::move(connection));
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Cancellation.h"
 #include "platform/sqlclient/SqlConnection.h"
 #include "support/tds/TdsTestServer.h"
 
@@ -15,6 +16,19 @@ inline std::unique_ptr<Platform::SqlClient::SqlConnection> OpenTo(const Tests::T
         Platform::SqlClient::SqlCredential(server.Options().userName, server.Options().password));
     connection->SetTrustedCaFile(server.CaFile());
     connection->Open();
+    return connection;
+}
+
+// An encrypted client connection to one database of the TDS test server, opened with the token.
+inline std::unique_ptr<Platform::SqlClient::SqlConnection> OpenDatabase(const Tests::Tds::TdsTestServer& server,
+                                                                        const QString& database,
+                                                                        const Platform::Core::CancellationToken& token)
+{
+    auto connection = std::make_unique<Platform::SqlClient::SqlConnection>(
+        QStringLiteral("Data Source=127.0.0.1,%1;Initial Catalog=%2;Encrypt=True").arg(server.Port()).arg(database),
+        Platform::SqlClient::SqlCredential(server.Options().userName, server.Options().password));
+    connection->SetTrustedCaFile(server.CaFile());
+    connection->Open(token);
     return connection;
 }
 
