@@ -234,7 +234,7 @@ SqlRowBytes SqlDataReader::GetRowBytes() const
     if (!m_response->OnRow())
         throw InvalidOperationException(QStringLiteral("Invalid attempt to read when no data is present."));
     const Codec::RowBuffer& row = m_response->Row();
-    return SqlRowBytes{std::as_bytes(std::span<const std::uint8_t>(row.Data)), std::span<const SqlValueSlot>(row.Slots)};
+    return SqlRowBytes{std::as_bytes(std::span<const std::uint8_t>(row.Data.data(), row.Data.size())), std::span<const SqlValueSlot>(row.Slots)};
 }
 
 } // namespace Tessary::Platform::SqlClient

@@ -115,6 +115,57 @@ TEST_P(Attention, ClosingAReaderEarlyDrainsOnlyToTheAcknowledgement)
     ExpectUsable();
 }
 
+TEST_P(Attention, ATokenCancelledBetweenRowsAlreadyReceivedStopsTheNextRead)
+{
+    server.On("rows", Response().GeneratedResultSet({Column::BigInt("k")}, 100000, [](std::uint64_t i, Tds::RowWriter& row) {
+        row.Int(std::int64_t(i));
+    }));
+    SqlCommand command(QStringLiteral("rows"), connection.get());
+    Core::CancellationTokenSource source;
+    {
+        auto reader = command.ExecuteReader(source.get_token());
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(reader->Read(source.get_token()));
+        source.request_stop();
+        EXPECT_THROW(reader->Read(source.get_token()), Core::OperationCanceledException);
+    }
+    EXPECT_EQ(Attentions(server), 1u);
+    ExpectUsable();
+}
+
+TEST_P(Attention, ATokenCancelledFromAnotherThreadWakesAWaitingRead)
+{
+    // Enough rows for whole packets to go out before the pause holds back the last one.
+    std::vector<Tds::Row> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back({i});
+    server.On("WAITFOR", Response().Columns({Column::Int("x")}).Rows(rows).Pause(20000).Row({2}).Done(2));
+    SqlCommand command(QStringLiteral("WAITFOR"), connection.get());
+    command.SetCommandTimeout(0);
+    Core::CancellationTokenSource source;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        auto reader = command.ExecuteReader(source.get_token());
+        ASSERT_TRUE(reader->Read(source.get_token())) << "the first packet came before the pause";
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            source.request_stop();
+        });
+        int read = 1;
+        try {
+            while (reader->Read(source.get_token()))
+                ++read;
+            ADD_FAILURE() << "not cancelled";
+        } catch (const Core::OperationCanceledException&) {
+        }
+        EXPECT_LT(read, 5000) << "the rows after the pause never came";
+        canceller.join();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_EQ(Attentions(server), 1u);
+    ExpectUsable();
+}
+
 INSTANTIATE_TEST_SUITE_P(Acknowledgement, Attention, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("Separate") : std::string("Inline"); });
 

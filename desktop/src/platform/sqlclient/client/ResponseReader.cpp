@@ -18,7 +18,7 @@ ResponseReader::ResponseReader(Session& session, int timeoutSeconds)
     m_session.InfoMessages.clear();
     // The last response's columns are not this one's: a response without a result set must
     // show none, or a caller would read it as an empty set of those columns.
-    m_session.Tokens.Columns.clear();
+    m_session.Tokens.ClearColumns();
     m_session.BeginResponse();
 }
 
@@ -157,7 +157,9 @@ bool ResponseReader::Read(const Core::CancellationToken& token)
     if (m_state != State::InSet)
         return false;
     return Guard([&] {
-        StopScope scope(m_session, token, m_timeoutSeconds);
+        // Nearly every row comes from bytes already received: the time-out starts when this
+        // read first waits on the network, not when it is called.
+        LazyStopScope scope(m_session, token, m_timeoutSeconds);
         m_session.CheckStop();
         switch (Advance()) {
         case Step::Row:

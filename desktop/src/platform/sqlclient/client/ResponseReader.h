@@ -23,6 +23,21 @@ private:
     std::optional<std::stop_callback<Forward>> m_registration;
 };
 
+// The same for one Read: armed only once the read has to wait on the network.
+class LazyStopScope {
+public:
+    LazyStopScope(Session& session, const Core::CancellationToken& token, int timeoutSeconds) : m_session(session)
+    {
+        session.BeginLazyCall(token, timeoutSeconds);
+    }
+    ~LazyStopScope() { m_session.EndLazyCall(); }
+    LazyStopScope(const LazyStopScope&) = delete;
+    LazyStopScope& operator=(const LazyStopScope&) = delete;
+
+private:
+    Session& m_session;
+};
+
 // Runs a call on the session, turning transport, TLS and protocol failures into a SqlException
 // (class 20, cause inside) and marking the session broken. Cancellation passes unchanged.
 template <class F>

@@ -76,17 +76,21 @@ void Session::SendMessage(PacketType type, std::span<const std::uint8_t> payload
 
 void Session::Fill(std::size_t needed)
 {
-    std::uint8_t buffer[ReadChunk];
     while (m_in.size() - m_inPos < needed) {
+        if (m_lazyToken)
+            ArmLazyCall();
         CheckStop();
         const Deadline wait = AttentionSent() ? m_attentionDeadline : m_deadline;
-        const std::size_t n = m_transport->Read(std::span<std::uint8_t>(buffer, sizeof buffer), wait);
-        if (n == 0)
-            continue;
-        if (m_tlsActive)
-            m_tls->Decrypt(std::span<const std::uint8_t>(buffer, n), m_in);
-        else
-            m_in.insert(m_in.end(), buffer, buffer + n);
+        if (m_tlsActive) {
+            // Records land here; their plain bytes are decrypted straight into m_in.
+            std::uint8_t records[ReadChunk];
+            const std::size_t n = m_transport->Read(std::span<std::uint8_t>(records, sizeof records), wait);
+            if (n != 0)
+                m_tls->Decrypt(std::span<const std::uint8_t>(records, n), m_in);
+        } else {
+            const std::size_t n = m_transport->Read(std::span<std::uint8_t>(m_in.Room(ReadChunk), ReadChunk), wait);
+            m_in.Commit(n);
+        }
     }
 }
 
@@ -96,7 +100,7 @@ void Session::ReadPacket(PacketHeader& header)
         m_in.clear();
         m_inPos = 0;
     } else if (m_inPos > (1u << 20)) {
-        m_in.erase(m_in.begin(), m_in.begin() + std::ptrdiff_t(m_inPos));
+        m_in.DropFront(m_inPos);
         m_inPos = 0;
     }
     Fill(PacketHeaderSize);
@@ -153,6 +157,31 @@ bool Session::NextToken(Token& token)
     return true;
 }
 
+void Session::BeginLazyCall(const Core::CancellationToken& token, int timeoutSeconds)
+{
+    m_deadline = {};
+    m_lazyTimeoutSeconds = timeoutSeconds;
+    m_lazyToken = &token;
+    if (token.stop_requested())
+        RequestStop(StopReason::Token);
+}
+
+void Session::ArmLazyCall()
+{
+    const Core::CancellationToken& token = *m_lazyToken;
+    m_lazyToken = nullptr;
+    if (m_lazyTimeoutSeconds > 0)
+        m_deadline = Clock::now() + std::chrono::seconds(m_lazyTimeoutSeconds);
+    if (token.stop_possible())
+        m_lazyRegistration.emplace(token, ForwardStop{this});
+}
+
+void Session::EndLazyCall() noexcept
+{
+    m_lazyToken = nullptr;
+    m_lazyRegistration.reset();
+}
+
 void Session::RequestStop(StopReason reason)
 {
     StopReason expected = StopReason::None;
@@ -164,6 +193,8 @@ void Session::SendAttention(StopReason reason)
 {
     if (AttentionSent())
         return;
+    if (m_lazyToken)
+        ArmLazyCall(); // the ATTENTION's write gets the call's deadline
     static constexpr std::uint8_t attention[PacketHeaderSize] = {
         std::uint8_t(PacketType::Attention), PacketStatus::EndOfMessage, 0, 8, 0, 0, 1, 0};
     m_attentionReason = reason;

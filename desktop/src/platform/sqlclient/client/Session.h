@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <stop_token>
 
 namespace Tessary::Platform::SqlClient::Detail {
 
@@ -68,6 +70,12 @@ public:
     // Begins reading a token response; the deadline covers every read until the next call.
     void BeginResponse();
     void SetDeadline(Deadline deadline) { m_deadline = deadline; }
+    // A call that mostly finds its bytes already received (reading one row): its time-out and
+    // token are armed only when it first has to wait on the network (or sends an ATTENTION), so
+    // a row taken from the buffer costs no clock read and no callback registration. A token
+    // already cancelled stops the call at once.
+    void BeginLazyCall(const Core::CancellationToken& token, int timeoutSeconds);
+    void EndLazyCall() noexcept;
     // The response's tokens. Next returns false at the end of the current message.
     bool NextToken(Codec::Token& token);
     // After the end of one message while an ATTENTION is outstanding: read the next.
@@ -94,11 +102,12 @@ private:
     void Fill(std::size_t needed);
     void WriteRaw(std::span<const std::uint8_t> bytes);
     [[noreturn]] void FailStop();
+    void ArmLazyCall();
 
     std::unique_ptr<ITransport> m_transport;
     std::unique_ptr<TlsChannel> m_tls;
     bool m_tlsActive = false;
-    Codec::Bytes m_in;           // plain bytes received and not yet consumed
+    Codec::ByteBuffer m_in;      // plain bytes received and not yet consumed
     std::size_t m_inPos = 0;
     Codec::Bytes m_cipher;       // scratch for records
     bool m_messageDone = true;
@@ -106,6 +115,13 @@ private:
     Deadline m_attentionDeadline;
     std::atomic<StopReason> m_stopRequest{StopReason::None};
     StopReason m_attentionReason = StopReason::None;
+    struct ForwardStop {
+        Session* Target;
+        void operator()() const { Target->RequestStop(StopReason::Token); }
+    };
+    const Core::CancellationToken* m_lazyToken = nullptr; // set while a lazy call is not armed yet
+    int m_lazyTimeoutSeconds = 0;
+    std::optional<std::stop_callback<ForwardStop>> m_lazyRegistration;
 };
 
 // The failure a stop reason ends a request with (none for Close).

@@ -141,17 +141,19 @@ void TlsChannel::Encrypt(std::span<const std::uint8_t> plain, Codec::Bytes& out)
     Drain(out);
 }
 
-void TlsChannel::Decrypt(std::span<const std::uint8_t> records, Codec::Bytes& plain)
+void TlsChannel::Decrypt(std::span<const std::uint8_t> records, Codec::ByteBuffer& plain)
 {
+    // A TLS record holds at most 16 KB of plain bytes.
+    constexpr std::size_t RecordPlainBytes = 16384;
     if (!records.empty())
         BIO_write(m_state->In, records.data(), int(records.size()));
     for (;;) {
-        std::uint8_t buffer[16384];
+        std::uint8_t* room = plain.Room(RecordPlainBytes);
         std::size_t n = 0;
         ERR_clear_error();
-        const int rc = SSL_read_ex(m_state->Ssl, buffer, sizeof buffer, &n);
+        const int rc = SSL_read_ex(m_state->Ssl, room, RecordPlainBytes, &n);
         if (rc == 1) {
-            plain.insert(plain.end(), buffer, buffer + n);
+            plain.Commit(n);
             continue;
         }
         const int error = SSL_get_error(m_state->Ssl, rc);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sqlclient/codec/ByteBuffer.h"
 #include "platform/sqlclient/codec/ByteWriter.h"
 
 #include <QString>
@@ -32,8 +33,9 @@ public:
                    const std::function<Codec::Bytes()>& receive);
     // Encrypts plain bytes into records appended to out.
     void Encrypt(std::span<const std::uint8_t> plain, Codec::Bytes& out);
-    // Decrypts received record bytes, appending whatever plain bytes are complete.
-    void Decrypt(std::span<const std::uint8_t> records, Codec::Bytes& plain);
+    // Decrypts received record bytes, appending whatever plain bytes are complete (straight into
+    // plain's room, without a copy between).
+    void Decrypt(std::span<const std::uint8_t> records, Codec::ByteBuffer& plain);
 
 private:
     struct State;

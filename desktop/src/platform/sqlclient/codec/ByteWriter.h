@@ -24,8 +24,12 @@ public:
     void U32BE(std::uint32_t v) { U16BE(std::uint16_t(v >> 16)); U16BE(std::uint16_t(v)); }
     void Raw(const void* data, std::size_t n)
     {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        m_out.insert(m_out.end(), p, p + n);
+        // Grown then copied, not insert(): g++ 12 misreads insert's reallocation as an overflow.
+        if (n == 0)
+            return;
+        const std::size_t at = m_out.size();
+        m_out.resize(at + n);
+        std::memcpy(m_out.data() + at, data, n);
     }
     void Zeros(std::size_t n) { m_out.insert(m_out.end(), n, 0); }
     // UTF-16LE units without a length.

@@ -32,6 +32,18 @@ void TokenInput::AppendTo(std::vector<std::uint8_t>& out, std::size_t n)
     }
 }
 
+void TokenInput::AppendTo(ByteBuffer& out, std::size_t n)
+{
+    // Chunk by chunk, so a length the server only claims never reserves memory up front.
+    while (n > 0) {
+        Fill();
+        const std::size_t take = std::min(n, std::size_t(m_end - m_cur));
+        out.Append(m_cur, take);
+        m_cur += take;
+        n -= take;
+    }
+}
+
 void TokenInput::Skip(std::size_t n)
 {
     while (n > 0) {

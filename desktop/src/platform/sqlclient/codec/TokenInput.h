@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sqlclient/codec/ByteBuffer.h"
 #include "platform/sqlclient/codec/ByteReader.h"
 
 #include <QString>
@@ -47,6 +48,12 @@ public:
     }
     // Appends n bytes to out.
     void AppendTo(std::vector<std::uint8_t>& out, std::size_t n);
+    void AppendTo(ByteBuffer& out, std::size_t n);
+    // The unread bytes of the current chunk, for decoders that read a whole token in place when
+    // it lies inside it; Consume moves past what they read.
+    const std::uint8_t* ChunkData() const { return m_cur; }
+    std::size_t ChunkLeft() const { return std::size_t(m_end - m_cur); }
+    void Consume(std::size_t n) { m_cur += n; }
     void Skip(std::size_t n);
     QString Utf16(std::size_t chars)
     {

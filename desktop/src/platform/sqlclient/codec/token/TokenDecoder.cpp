@@ -29,9 +29,8 @@ void SkipReturnValue(TokenInput& in)
     in.U8();
     in.U32();
     in.U16();
-    const TypeInfo type = DecodeTypeInfo(in);
-    std::vector<std::uint8_t> value;
-    ReadValue(in, type, value);
+    ByteBuffer value;
+    ReadValue(in, PlanValue(DecodeTypeInfo(in)), value);
 }
 
 } // namespace
@@ -42,12 +41,13 @@ void DecodeToken(TokenInput& in, TokenState& state, Token& token)
     switch (token.Type) {
     case TokenType::ColMetaData:
         state.Columns = DecodeColMetaData(in);
+        state.Plan = PlanRow(state.Columns);
         break;
     case TokenType::Row:
-        DecodeRow(in, state.Columns, state.Row);
+        DecodeRow(in, state.Plan, state.Row);
         break;
     case TokenType::NbcRow:
-        DecodeNbcRow(in, state.Columns, state.Row);
+        DecodeNbcRow(in, state.Plan, state.Row);
         break;
     case TokenType::Done: case TokenType::DoneProc: case TokenType::DoneInProc:
         token.Done = DecodeDone(in);

@@ -14,14 +14,22 @@
 
 namespace Tessary::Platform::SqlClient::Codec {
 
-// What the decoder keeps between tokens: the current result set's columns and row.
+// What the decoder keeps between tokens: the current result set's columns, how to read its
+// rows, and its row.
 struct TokenState {
     std::vector<ColumnMetaData> Columns;
+    RowPlan Plan;
     RowBuffer Row;
+
+    void ClearColumns()
+    {
+        Columns.clear();
+        Plan = RowPlan();
+    }
 };
 
 // One decoded token. Only the member its Type names is filled; ROW and NBCROW fill
-// TokenState::Row, COLMETADATA replaces TokenState::Columns.
+// TokenState::Row, COLMETADATA replaces TokenState::Columns and Plan.
 struct Token {
     TokenType Type = TokenType::Done;
     DoneToken Done;

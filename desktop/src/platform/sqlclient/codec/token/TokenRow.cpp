@@ -7,46 +7,145 @@ namespace {
 // Values longer than this in one row are refused rather than buffered (2 GB is the type limit).
 constexpr std::size_t MaxRowBytes = std::size_t(1) << 31;
 
-void ReadColumn(TokenInput& in, const ColumnMetaData& column, RowBuffer& row, std::size_t i)
+bool IsNullBit(const std::uint8_t* bitmap, std::size_t i) { return (bitmap[i / 8] >> (i % 8)) & 1; }
+
+void Begin(const RowPlan& plan, RowBuffer& row)
+{
+    if (plan.Values.empty())
+        ThrowProtocol("a row arrived without column metadata");
+    row.Data.clear();
+    row.Slots.resize(plan.Values.size());
+}
+
+// Short values are copied with a few word moves instead of a call: most are 1 to 17 bytes.
+inline void CopyValue(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
+{
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// The whole row lies in the current chunk (its largest possible size does): read it from there
+// without bounds checks, each value copied once. Accepts and refuses exactly what the general
+// path does, with the same words, since both ask the same plan.
+template <bool Nbc>
+void DecodeInPlace(TokenInput& in, const RowPlan& plan, RowBuffer& row)
+{
+    const std::uint8_t* const begin = in.ChunkData();
+    const std::uint8_t* p = begin;
+    const std::uint8_t* bitmap = p;
+    if constexpr (Nbc)
+        p += plan.BitmapBytes;
+    std::uint8_t* const out = row.Data.Room(plan.MaxValueBytes + 1);
+    std::uint32_t at = 0;
+    RowBuffer::Slot* slot = row.Slots.data();
+    const std::size_t count = plan.Values.size();
+    for (std::size_t i = 0; i < count; ++i, ++slot) {
+        const ValuePlan& v = plan.Values[i];
+        std::uint32_t n = 0;
+        bool null = false;
+        if (Nbc && IsNullBit(bitmap, i)) {
+            null = true;
+        } else if (v.Framing == ValueFraming::Fixed) {
+            null = v.AlwaysNull;
+            n = v.Length;
+        } else if (v.Framing == ValueFraming::ByteLength) {
+            n = *p++;
+            null = n == 0;
+            if (!null && !v.AcceptsByteLength(std::uint8_t(n)))
+                ThrowProtocol("a value's length does not fit its column's type");
+        } else {
+            std::uint16_t length;
+            std::memcpy(&length, p, 2);
+            p += 2;
+            null = length == 0xFFFF;
+            n = null ? 0 : length;
+            if (n > v.Length)
+                ThrowProtocol("a value is longer than its column");
+        }
+        if (null) {
+            *slot = RowBuffer::Slot{at, 0, true};
+            continue;
+        }
+        CopyValue(out + at, p, n);
+        p += n;
+        *slot = RowBuffer::Slot{at, n, false};
+        at += n;
+    }
+    row.Data.SetSize(at);
+    in.Consume(std::size_t(p - begin));
+}
+
+void ReadColumn(TokenInput& in, const ValuePlan& plan, RowBuffer& row, std::size_t i)
 {
     RowBuffer::Slot& slot = row.Slots[i];
     const std::size_t at = row.Data.size();
-    slot.Null = !ReadValue(in, column.Type, row.Data);
+    slot.Null = !ReadValue(in, plan, row.Data);
     if (row.Data.size() > MaxRowBytes)
         ThrowProtocol("a row is larger than 2 GB");
     slot.Offset = std::uint32_t(at);
     slot.Length = std::uint32_t(row.Data.size() - at);
 }
 
-void Begin(const std::vector<ColumnMetaData>& columns, RowBuffer& row)
+// Whether the row's largest possible size lies inside the current chunk (fetching the next one
+// first when this one is used up right at the token byte).
+bool FitsInChunk(TokenInput& in, const RowPlan& plan, std::size_t largest)
 {
-    if (columns.empty())
-        ThrowProtocol("a row arrived without column metadata");
-    row.Data.clear();
-    row.Slots.resize(columns.size());
+    if (!plan.Bounded)
+        return false;
+    if (in.ChunkLeft() == 0 && in.AtEnd())
+        return false; // the general path reports the response ending inside the token
+    return in.ChunkLeft() >= largest;
 }
 
 } // namespace
 
-void DecodeRow(TokenInput& in, const std::vector<ColumnMetaData>& columns, RowBuffer& row)
+RowPlan PlanRow(const std::vector<ColumnMetaData>& columns)
 {
-    Begin(columns, row);
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        ReadColumn(in, columns[i], row, i);
+    RowPlan plan;
+    plan.Values.reserve(columns.size());
+    plan.Bounded = true;
+    for (const ColumnMetaData& c : columns) {
+        const ValuePlan& v = plan.Values.emplace_back(PlanValue(c.Type));
+        plan.Bounded = plan.Bounded && v.Bounded();
+        plan.MaxRowWireBytes += v.MaxWireBytes;
+        plan.MaxValueBytes += v.Length;
+    }
+    plan.BitmapBytes = (columns.size() + 7) / 8;
+    return plan;
 }
 
-void DecodeNbcRow(TokenInput& in, const std::vector<ColumnMetaData>& columns, RowBuffer& row)
+void DecodeRow(TokenInput& in, const RowPlan& plan, RowBuffer& row)
 {
-    Begin(columns, row);
+    Begin(plan, row);
+    if (FitsInChunk(in, plan, plan.MaxRowWireBytes))
+        return DecodeInPlace<false>(in, plan, row);
+    for (std::size_t i = 0; i < plan.Values.size(); ++i)
+        ReadColumn(in, plan.Values[i], row, i);
+}
+
+void DecodeNbcRow(TokenInput& in, const RowPlan& plan, RowBuffer& row)
+{
+    Begin(plan, row);
+    if (FitsInChunk(in, plan, plan.BitmapBytes + plan.MaxRowWireBytes))
+        return DecodeInPlace<true>(in, plan, row);
     std::uint8_t bitmap[(65535 + 7) / 8];
-    const std::size_t bitmapBytes = (columns.size() + 7) / 8;
-    in.Read(bitmap, bitmapBytes);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (bitmap[i / 8] & (1u << (i % 8))) {
+    in.Read(bitmap, plan.BitmapBytes);
+    for (std::size_t i = 0; i < plan.Values.size(); ++i) {
+        if (IsNullBit(bitmap, i)) {
             row.Slots[i] = RowBuffer::Slot{std::uint32_t(row.Data.size()), 0, true};
             continue;
         }
-        ReadColumn(in, columns[i], row, i);
+        ReadColumn(in, plan.Values[i], row, i);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/sqlclient/codec/ByteBuffer.h"
 #include "platform/sqlclient/codec/TokenInput.h"
 #include "platform/sqlclient/codec/token/TokenColMetaData.h"
+#include "platform/sqlclient/codec/types/ValuePlan.h"
 #include "platform/sqlclient/SqlRowBytes.h"
 
 #include <cstdint>
@@ -14,7 +16,7 @@ namespace Tessary::Platform::SqlClient::Codec {
 // so decoding a row allocates nothing once the buffer has grown.
 struct RowBuffer {
     using Slot = SqlValueSlot;
-    std::vector<std::uint8_t> Data;
+    ByteBuffer Data;
     std::vector<Slot> Slots;
 
     std::span<const std::uint8_t> Bytes(std::size_t column) const
@@ -24,10 +26,22 @@ struct RowBuffer {
     }
 };
 
+// How to read the rows of one result set, made once per COLMETADATA.
+struct RowPlan {
+    std::vector<ValuePlan> Values;
+    // Every column has a bounded size: a whole row can be read in place from one chunk.
+    bool Bounded = false;
+    std::size_t MaxRowWireBytes = 0; // a ROW body at its largest (an NBCROW's adds its bitmap)
+    std::size_t MaxValueBytes = 0;   // the row's value bytes at their largest
+    std::size_t BitmapBytes = 0;     // an NBCROW's NULL bitmap
+};
+
+RowPlan PlanRow(const std::vector<ColumnMetaData>& columns);
+
 // MS-TDS 2.2.7.19 ROW: every column's value in order.
-void DecodeRow(TokenInput& in, const std::vector<ColumnMetaData>& columns, RowBuffer& row);
+void DecodeRow(TokenInput& in, const RowPlan& plan, RowBuffer& row);
 // MS-TDS 2.2.7.15 NBCROW: a NULL bitmap (one bit per column, least significant first), then the
 // values of the columns that are not NULL.
-void DecodeNbcRow(TokenInput& in, const std::vector<ColumnMetaData>& columns, RowBuffer& row);
+void DecodeNbcRow(TokenInput& in, const RowPlan& plan, RowBuffer& row);
 
 } // namespace Tessary::Platform::SqlClient::Codec

@@ -4,12 +4,6 @@
 
 namespace Tessary::Platform::SqlClient::Codec {
 
-namespace {
-
-constexpr std::uint64_t PlpNull = 0xFFFFFFFFFFFFFFFFULL;
-constexpr std::uint64_t PlpUnknown = 0xFFFFFFFFFFFFFFFEULL;
-constexpr std::uint32_t MaxVariantLength = 8016;
-
 bool IsValidByteLength(const TypeInfo& t, std::uint32_t n)
 {
     switch (t.Type) {
@@ -28,8 +22,6 @@ bool IsValidByteLength(const TypeInfo& t, std::uint32_t n)
     default: return false;
     }
 }
-
-} // namespace
 
 std::size_t TypeInfo::FixedLength() const
 {
@@ -128,85 +120,6 @@ TypeInfo DecodeTypeInfo(TokenInput& in)
         break;
     }
     return t;
-}
-
-bool ReadValue(TokenInput& in, const TypeInfo& t, std::vector<std::uint8_t>& out)
-{
-    switch (t.Framing) {
-    case ValueFraming::Fixed: {
-        if (t.Type == DataType::Null)
-            return false;
-        const std::size_t n = t.FixedLength();
-        const std::size_t at = out.size();
-        out.resize(at + n);
-        in.Read(out.data() + at, n);
-        return true;
-    }
-    case ValueFraming::ByteLength: {
-        const std::uint8_t n = in.U8();
-        if (n == 0)
-            return false;
-        const bool ok = (t.Type == DataType::DecimalN || t.Type == DataType::NumericN) ? n <= t.MaxLength && IsValidByteLength(t, n)
-                      : (t.Type == DataType::IntN || t.Type == DataType::FloatN || t.Type == DataType::MoneyN
-                         || t.Type == DataType::DateTimeN) ? n == t.MaxLength
-                      : IsValidByteLength(t, n);
-        if (!ok)
-            ThrowProtocol("a value's length does not fit its column's type");
-        const std::size_t at = out.size();
-        out.resize(at + n);
-        in.Read(out.data() + at, n);
-        return true;
-    }
-    case ValueFraming::UShortLength: {
-        const std::uint16_t n = in.U16();
-        if (n == 0xFFFF)
-            return false;
-        if (n > t.MaxLength)
-            ThrowProtocol("a value is longer than its column");
-        const std::size_t at = out.size();
-        out.resize(at + n);
-        in.Read(out.data() + at, n);
-        return true;
-    }
-    case ValueFraming::Plp: {
-        const std::uint64_t total = in.U64();
-        if (total == PlpNull)
-            return false;
-        std::uint64_t got = 0;
-        for (;;) {
-            const std::uint32_t chunk = in.U32();
-            if (chunk == 0)
-                break;
-            in.AppendTo(out, chunk);
-            got += chunk;
-            if (total != PlpUnknown && got > total)
-                ThrowProtocol("a PLP value's chunks exceed its announced length");
-        }
-        if (total != PlpUnknown && got != total)
-            ThrowProtocol("a PLP value's chunks do not add up to its announced length");
-        return true;
-    }
-    case ValueFraming::TextPointer: {
-        const std::uint8_t pointer = in.U8();
-        if (pointer == 0)
-            return false;
-        in.Skip(pointer); // text pointer
-        in.Skip(8);       // timestamp
-        const std::uint32_t n = in.U32();
-        in.AppendTo(out, n);
-        return true;
-    }
-    case ValueFraming::LongLength: {
-        const std::uint32_t n = in.U32();
-        if (n == 0)
-            return false;
-        if (n > MaxVariantLength || n < 2)
-            ThrowProtocol("a sql_variant value has an impossible length");
-        in.AppendTo(out, n);
-        return true;
-    }
-    }
-    return false;
 }
 
 QString DataTypeName(const TypeInfo& t, std::uint32_t userType)

@@ -28,9 +28,8 @@ struct TypeInfo {
 
 TypeInfo DecodeTypeInfo(TokenInput& in);
 
-// Reads one value (MS-TDS 2.2.4.2.1) and appends its bytes to out (PLP chunks joined); false
-// for NULL. Lengths that break the type's rules are protocol failures.
-bool ReadValue(TokenInput& in, const TypeInfo& type, std::vector<std::uint8_t>& out);
+// The lengths a ByteLength-framed type can have at all (a column may narrow them further).
+bool IsValidByteLength(const TypeInfo& type, std::uint32_t n);
 
 // The server's name for the type: "int", "nvarchar", "datetime2", ...
 QString DataTypeName(const TypeInfo& type, std::uint32_t userType = 0);
