@@ -10,6 +10,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/sqlclient/SqlException.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tessary::Rowsmith {
@@ -31,6 +32,9 @@ enum class ColumnWay : quint8 { Key, Raw, Value };
 bool SameColumn(const RowStream& s, const RowStream& t, int i, ValueKind kind, ColumnWay way)
 {
     if (way == ColumnWay::Key) {
+        // Raw keys that merged are equal words, which only equal values give.
+        if (s.RawKeys() && t.RawKeys())
+            return true;
         const auto position = static_cast<std::size_t>(s.KeyPosition(i));
         return DataValues::Same(kind, s.Key()[position], t.Key()[position]);
     }
@@ -48,24 +52,33 @@ bool SameColumn(const RowStream& s, const RowStream& t, int i, ValueKind kind, C
     return DataValues::Same(kind, DataValues::Read(a, i, kind), DataValues::Read(b, i, kind));
 }
 
-// Consecutive raw columns [First, Last] whose bytes can be compared at once.
+// One step of comparing a key-matched row: a single column, or consecutive raw columns
+// [First, Last] whose bytes can be compared at once.
 struct RawRun {
     int First;
     int Last;
+    bool Run;
 };
 
-std::vector<RawRun> RawRuns(const std::vector<ColumnWay>& ways)
+// The steps in column order; key columns are left out when raw keys settle them.
+std::vector<RawRun> Steps(const std::vector<ColumnWay>& ways, bool rawKeys)
 {
-    std::vector<RawRun> runs;
+    std::vector<RawRun> steps;
     for (int i = 0; i < static_cast<int>(ways.size()); ++i) {
-        if (ways[static_cast<std::size_t>(i)] != ColumnWay::Raw)
+        const ColumnWay way = ways[static_cast<std::size_t>(i)];
+        if (way == ColumnWay::Key && rawKeys)
             continue;
-        if (!runs.empty() && runs.back().Last == i - 1)
-            runs.back().Last = i;
+        if (way == ColumnWay::Raw && !steps.empty() && steps.back().Run && steps.back().Last == i - 1)
+            steps.back().Last = i;
         else
-            runs.push_back({i, i});
+            steps.push_back({i, i, way == ColumnWay::Raw});
     }
-    return runs;
+    return steps;
+}
+
+bool HasRun(const std::vector<RawRun>& steps)
+{
+    return std::any_of(steps.begin(), steps.end(), [](const RawRun& step) { return step.Run; });
 }
 
 // True only when every column of the run is NULL on both sides or has the same bytes on both
@@ -77,63 +90,52 @@ bool SameRun(const Platform::SqlClient::SqlRowBytes& a, const Platform::SqlClien
         return false;
     const std::uint32_t aStart = a.Slots[first].Offset, bStart = b.Slots[first].Offset;
     std::uint32_t aEnd = aStart, bEnd = bStart;
-    for (std::size_t i = first; i <= last; ++i) {
-        const Platform::SqlClient::SqlValueSlot& x = a.Slots[i];
-        const Platform::SqlClient::SqlValueSlot& y = b.Slots[i];
-        // Column boundaries must line up, not just the run's total, and the bytes must be back to back.
-        if (x.Null != y.Null || x.Length != y.Length || x.Offset != aEnd || y.Offset != bEnd)
-            return false;
-        aEnd += x.Length;
-        bEnd += y.Length;
+    // Column boundaries must line up, not just the run's total, and the bytes must be back to back.
+    // Gathered without branching: nearly every run passes, and then every column is looked at anyway.
+    std::uint32_t apart = 0;
+    const Platform::SqlClient::SqlValueSlot* x = a.Slots.data() + first;
+    const Platform::SqlClient::SqlValueSlot* y = b.Slots.data() + first;
+    for (std::size_t n = last - first + 1; n > 0; --n, ++x, ++y) {
+        apart |= static_cast<std::uint32_t>(x->Null ^ y->Null) | (x->Length ^ y->Length) | (x->Offset ^ aEnd) | (y->Offset ^ bEnd);
+        aEnd += x->Length;
+        bEnd += y->Length;
     }
-    if (aEnd > a.Data.size() || bEnd > b.Data.size())
+    if (apart != 0 || aEnd > a.Data.size() || bEnd > b.Data.size())
         return false;
     return SameBytes(a.Data.subspan(aStart, aEnd - aStart), b.Data.subspan(bStart, bEnd - bStart));
 }
 
 // Which columns of a key-matched row differ, in column order. Runs of raw columns are settled
 // with one comparison of their bytes when they are equal; anything else goes column by column.
-void DifferingColumns(const std::vector<ValueKind>& kinds, const std::vector<ColumnWay>& ways, const std::vector<RawRun>& runs,
+void DifferingColumns(const std::vector<ValueKind>& kinds, const std::vector<ColumnWay>& ways, const std::vector<RawRun>& steps,
                       const RowStream& source, const RowStream& target, std::vector<int>& differing)
 {
-    const int columns = static_cast<int>(kinds.size());
-    const auto compare = [&](int from, int to) {
-        for (int i = from; i < to; ++i)
+    for (const RawRun& step : steps) {
+        if (step.Run && SameRun(source.Bytes(), target.Bytes(), step))
+            continue;
+        for (int i = step.First; i <= step.Last; ++i)
             if (!SameColumn(source, target, i, kinds[static_cast<std::size_t>(i)], ways[static_cast<std::size_t>(i)]))
                 differing.push_back(i);
-    };
-    if (runs.empty()) {
-        compare(0, columns);
-        return;
     }
-    const Platform::SqlClient::SqlRowBytes a = source.Reader().RowBytes();
-    const Platform::SqlClient::SqlRowBytes b = target.Reader().RowBytes();
-    int next = 0;
-    for (const RawRun& run : runs) {
-        compare(next, run.First);
-        if (!SameRun(a, b, run))
-            compare(run.First, run.Last + 1);
-        next = run.Last + 1;
-    }
-    compare(next, columns);
 }
 
-void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std::vector<ColumnWay>& ways, RowStream& source,
-          RowStream& target, RowCommand& sourceCommand, RowCommand& targetCommand, const RowComparer::RowVisitor& onRow,
-          CancellationToken token)
+// A template over the visitor, so that the compare's tally is called directly for every row.
+template <class Visitor>
+void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std::vector<ColumnWay>& ways,
+          const std::vector<RawRun>& steps, RowStream& source, RowStream& target, RowCommand& sourceCommand,
+          RowCommand& targetCommand, const Visitor& onRow, const CancellationToken& token)
 {
-    const std::vector<RawRun> runs = RawRuns(ways);
     std::vector<int> differing;
     differing.reserve(kinds.size());
     source.MoveAsync(token);
     target.MoveAsync(token);
     while (source.HasRow() || target.HasRow()) {
         Platform::Core::ThrowIfCancellationRequested(token);
-        const int c = !source.HasRow() ? 1 : !target.HasRow() ? -1 : RowStream::Order(source.KeyKinds(), source.Key(), target.Key());
+        const int c = !source.HasRow() ? 1 : !target.HasRow() ? -1 : RowStream::Order(source, target);
         differing.clear();
         RowState state = c < 0 ? RowState::OnlyInSource : RowState::OnlyInTarget;
         if (c == 0) {
-            DifferingColumns(kinds, ways, runs, source, target, differing);
+            DifferingColumns(kinds, ways, steps, source, target, differing);
             state = differing.empty() ? RowState::Same : RowState::Different;
         }
         if (!onRow(RowComparer::MergedRow(pair, state, &source, &target, differing), token)) {
@@ -149,21 +151,74 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
 }
 
 // Raw bytes are only comparable where both sides describe the column identically.
-std::vector<ColumnWay> ColumnWays(const RowStream& source, const RowReader& sourceReader, const RowReader& targetReader,
+std::vector<ColumnWay> ColumnWays(const std::vector<int>& keyIndexes, const RowReader& sourceReader, const RowReader& targetReader,
                                   std::size_t columns)
 {
     std::vector<ColumnWay> ways(columns, ColumnWay::Value);
+    for (int key : keyIndexes)
+        ways[static_cast<std::size_t>(key)] = ColumnWay::Key;
     for (std::size_t i = 0; i < columns; ++i) {
         const int at = static_cast<int>(i);
-        if (source.KeyPosition(at) >= 0) {
-            ways[i] = ColumnWay::Key;
+        if (ways[i] == ColumnWay::Key)
             continue;
-        }
         const QByteArray layout = sourceReader.ColumnLayout(at);
         if (!layout.isEmpty() && layout == targetReader.ColumnLayout(at))
             ways[i] = ColumnWay::Raw;
     }
     return ways;
+}
+
+template <class Visitor>
+void Merge(const TablePair& pair, RowConnection& source, RowConnection& target, const std::optional<QString>& where,
+           const Visitor& onRow, const CancellationToken& token)
+{
+    std::vector<ValueKind> kinds;
+    for (const ColumnPair& c : pair.Columns)
+        kinds.push_back(DataValues::Kind(c.Type()));
+    std::vector<int> keyIndexes;
+    for (const ColumnPair& k : pair.Key)
+        keyIndexes.push_back(RowComparer::IndexOf(pair.Columns, k));
+    const QString sourceText = RowQuery::Select(pair, false, where);
+    const QString targetText = RowQuery::Select(pair, true, where);
+    Platform::Core::ThrowIfCancellationRequested(token);
+
+    std::unique_ptr<RowCommand> sourceCommand = source.CreateCommand(sourceText);
+    std::unique_ptr<RowCommand> targetCommand = target.CreateCommand(targetText);
+    std::unique_ptr<RowReader> sourceReader, targetReader;
+    const auto release = [&] {
+        targetReader.reset();
+        sourceReader.reset();
+        targetCommand.reset();
+        sourceCommand.reset();
+    };
+    try {
+        sourceReader = sourceCommand->ExecuteReaderAsync(token);
+        targetReader = targetCommand->ExecuteReaderAsync(token);
+        // No result set at all is not an empty table: read as one, a sync would delete every row.
+        for (const auto& [reader, side] : {std::pair{sourceReader.get(), "source"}, std::pair{targetReader.get(), "target"}})
+            if (!reader->HasResultSet())
+                throw RowsmithException(QStringLiteral("The ") + QString::fromLatin1(side) +
+                                        QStringLiteral(" answered the row query without a result set, so its rows can not be compared."));
+        const std::vector<ColumnWay> ways = ColumnWays(keyIndexes, *sourceReader, *targetReader, kinds.size());
+        std::vector<ValueKind> keyKinds;
+        for (int key : keyIndexes)
+            keyKinds.push_back(kinds[static_cast<std::size_t>(key)]);
+        // Both sides or neither: the merge orders one side's key against the other's.
+        const bool rawKeys = RawKeys::Possible(*sourceReader, keyKinds, keyIndexes) &&
+                             RawKeys::Possible(*targetReader, keyKinds, keyIndexes);
+        const std::vector<RawRun> steps = Steps(ways, rawKeys);
+        const RowStream::Reading reading{rawKeys, HasRun(steps)};
+        RowStream sourceStream(*sourceReader, kinds, keyIndexes, QStringLiteral("source"), reading);
+        RowStream targetStream(*targetReader, kinds, keyIndexes, QStringLiteral("target"), reading);
+        Walk(pair, kinds, ways, steps, sourceStream, targetStream, *sourceCommand, *targetCommand, onRow, token);
+    } catch (...) {
+        // Stop both servers sending rows before the failure passes on.
+        sourceCommand->Cancel();
+        targetCommand->Cancel();
+        release();
+        throw;
+    }
+    release();
 }
 
 } // namespace
@@ -191,12 +246,11 @@ TableComparison RowComparer::CompareTableAsync(const TablePair& pair, RowConnect
     Counts counts(rowLimit);
     const QString table = pair.Source.FullName();
     try {
-        MergeAsync(pair, source, target, where,
-                   [&](const MergedRow& row, CancellationToken t) {
-                       counts.AddAsync(row, onDifference, t);
-                       return true;
-                   },
-                   token);
+        const auto tally = [&](const MergedRow& row, const CancellationToken& t) {
+            counts.AddAsync(row, onDifference, t);
+            return true;
+        };
+        Merge(pair, source, target, where, tally, token);
     } catch (const Platform::SqlClient::SqlException& e) {
         // A read stopped by our own cancellation may surface as the server's "cancelled" error;
         // it must end the compare, not become this table's error.
@@ -238,45 +292,7 @@ RowPage RowComparer::ReadRowsAsync(const TablePair& pair, RowConnection& source,
 void RowComparer::MergeAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
                              const std::optional<QString>& where, const RowVisitor& onRow, CancellationToken token)
 {
-    std::vector<ValueKind> kinds;
-    for (const ColumnPair& c : pair.Columns)
-        kinds.push_back(DataValues::Kind(c.Type()));
-    std::vector<int> keyIndexes;
-    for (const ColumnPair& k : pair.Key)
-        keyIndexes.push_back(IndexOf(pair.Columns, k));
-    const QString sourceText = RowQuery::Select(pair, false, where);
-    const QString targetText = RowQuery::Select(pair, true, where);
-    Platform::Core::ThrowIfCancellationRequested(token);
-
-    std::unique_ptr<RowCommand> sourceCommand = source.CreateCommand(sourceText);
-    std::unique_ptr<RowCommand> targetCommand = target.CreateCommand(targetText);
-    std::unique_ptr<RowReader> sourceReader, targetReader;
-    const auto release = [&] {
-        targetReader.reset();
-        sourceReader.reset();
-        targetCommand.reset();
-        sourceCommand.reset();
-    };
-    try {
-        sourceReader = sourceCommand->ExecuteReaderAsync(token);
-        targetReader = targetCommand->ExecuteReaderAsync(token);
-        // No result set at all is not an empty table: read as one, a sync would delete every row.
-        for (const auto& [reader, side] : {std::pair{sourceReader.get(), "source"}, std::pair{targetReader.get(), "target"}})
-            if (!reader->HasResultSet())
-                throw RowsmithException(QStringLiteral("The ") + QString::fromLatin1(side) +
-                                        QStringLiteral(" answered the row query without a result set, so its rows can not be compared."));
-        RowStream sourceStream(*sourceReader, kinds, keyIndexes, QStringLiteral("source"));
-        RowStream targetStream(*targetReader, kinds, keyIndexes, QStringLiteral("target"));
-        const std::vector<ColumnWay> ways = ColumnWays(sourceStream, *sourceReader, *targetReader, kinds.size());
-        Walk(pair, kinds, ways, sourceStream, targetStream, *sourceCommand, *targetCommand, onRow, token);
-    } catch (...) {
-        // Stop both servers sending rows before the failure passes on.
-        sourceCommand->Cancel();
-        targetCommand->Cancel();
-        release();
-        throw;
-    }
-    release();
+    Merge(pair, source, target, where, onRow, token);
 }
 
 std::optional<QString> RowComparer::FindWhere(const CompareOptions& options, const QString& table)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RowComparer.h"
+#include "engine/RowStream.h"
 
 namespace Tessary::Rowsmith {
 
@@ -11,10 +12,19 @@ public:
     explicit Counts(int rowLimit) : m_rowLimit(rowLimit < 0 ? 0 : rowLimit) {}
 
     // A Same row is only counted; any other is counted, kept while there is room and passed on.
-    void AddAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token);
+    void AddAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token)
+    {
+        if (row.State() == RowState::Same) {
+            ++m_same;
+            return;
+        }
+        AddDifferenceAsync(row, onDifference, token);
+    }
     TableComparison Result(const QString& table, const std::optional<QString>& error) const;
 
 private:
+    void AddDifferenceAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token);
+
     int m_rowLimit;
     QList<RowDifference> m_rows;
     ColumnChangeCounts m_changes;

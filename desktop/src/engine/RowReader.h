@@ -11,6 +11,10 @@
 
 namespace Tessary::Rowsmith {
 
+// How a column's value bytes read as a key without building a value: little-endian integers
+// (tinyint unsigned, the others signed) or a uniqueidentifier's 16 bytes.
+enum class RawKey : quint8 { None, UInt8, Int16, Int32, Int64, Guid };
+
 // One open, forward-only result set as the engine reads it: the seam between the ordered merge
 // and the SQL Server client (tests drive the merge through scripted readers).
 class RowReader {
@@ -53,6 +57,9 @@ public:
     // The current row's value bytes, each column's where RawValue would give it, so that a run
     // of columns can be compared with one memcmp; no slots when the reader does not offer them.
     virtual Platform::SqlClient::SqlRowBytes RowBytes() const { return {}; }
+    // The form of column i's bytes when the merge may read its keys from RowBytes; a reader that
+    // names a form promises RowBytes with a slot for every column. None reads keys as values.
+    virtual RawKey RawKeyOf(int /*i*/) const { return RawKey::None; }
 };
 
 } // namespace Tessary::Rowsmith

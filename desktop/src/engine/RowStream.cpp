@@ -6,9 +6,9 @@
 namespace Tessary::Rowsmith {
 
 RowComparer::RowStream::RowStream(RowReader& reader, const std::vector<ValueKind>& kinds,
-                                  const std::vector<int>& keyIndexes, QString side)
+                                  const std::vector<int>& keyIndexes, QString side, Reading reading)
     : m_reader(reader), m_kinds(kinds), m_keyIndexes(keyIndexes), m_keyPosition(kinds.size(), -1), m_side(std::move(side)),
-      m_key(keyIndexes.size()), m_previous(keyIndexes.size())
+      m_reading(reading)
 {
     for (std::size_t j = 0; j < keyIndexes.size(); ++j) {
         m_keyKinds.push_back(kinds[static_cast<std::size_t>(keyIndexes[j])]);
@@ -17,13 +17,25 @@ RowComparer::RowStream::RowStream(RowReader& reader, const std::vector<ValueKind
         if (position < 0)
             position = static_cast<int>(j);
     }
+    if (m_reading.RawKeys) {
+        m_reading.RowBytes = true;
+        m_rawColumns = RawKeys::Columns(reader, keyIndexes);
+        m_raw.resize(keyIndexes.size());
+        m_previousRaw.resize(keyIndexes.size());
+    } else {
+        m_key.resize(keyIndexes.size());
+        m_previous.resize(keyIndexes.size());
+    }
 }
 
-bool RowComparer::RowStream::MoveAsync(Platform::Core::CancellationToken token)
+bool RowComparer::RowStream::MoveAsync(const Platform::Core::CancellationToken& token)
 {
     m_hadRow = m_hadRow || m_hasRow;
-    if (m_hasRow)
+    if (m_hasRow) {
         m_key.swap(m_previous);
+        m_raw.swap(m_previousRaw);
+    }
+    m_bytes = {};
     m_hasRow = m_reader.ReadAsync(token);
     if (!m_hasRow) {
         // Rows after the first set are not the table's: which set holds them is anyone's guess.
@@ -32,10 +44,15 @@ bool RowComparer::RowStream::MoveAsync(Platform::Core::CancellationToken token)
                                     QStringLiteral(" answered the row query with more than one result set, so its rows can not be compared."));
         return false;
     }
-    for (std::size_t j = 0; j < m_keyIndexes.size(); ++j)
-        m_key[j] = DataValues::Read(m_reader, m_keyIndexes[j], m_keyKinds[j]);
+    if (m_reading.RowBytes)
+        m_bytes = m_reader.RowBytes();
+    if (m_reading.RawKeys)
+        RawKeys::Read(m_reader, m_bytes, m_rawColumns, m_raw.data());
+    else
+        for (std::size_t j = 0; j < m_keyIndexes.size(); ++j)
+            m_key[j] = DataValues::Read(m_reader, m_keyIndexes[j], m_keyKinds[j]);
     if (m_hadRow) {
-        const int order = Order(m_keyKinds, m_previous, m_key);
+        const int order = m_reading.RawKeys ? RawKeys::Order(m_previousRaw, m_raw) : Order(m_keyKinds, m_previous, m_key);
         if (order == 0)
             throw RowsmithException(QStringLiteral("Two rows in the ") + m_side +
                                     QStringLiteral(" have the same key, so the key does not identify one row. Choose key columns that do."));
@@ -49,16 +66,16 @@ bool RowComparer::RowStream::MoveAsync(Platform::Core::CancellationToken token)
 DataRow RowComparer::RowStream::KeyRow() const
 {
     DataRow key;
-    key.reserve(static_cast<qsizetype>(m_key.size()));
-    for (const DataValue& v : m_key)
-        key.append(v);
+    key.reserve(static_cast<qsizetype>(m_keyIndexes.size()));
+    for (std::size_t j = 0; j < m_keyIndexes.size(); ++j)
+        key.append(m_reading.RawKeys ? DataValues::Read(m_reader, m_keyIndexes[j], m_keyKinds[j]) : m_key[j]);
     return key;
 }
 
 DataValue RowComparer::RowStream::Value(int i) const
 {
     const int position = KeyPosition(i);
-    if (position >= 0)
+    if (position >= 0 && !m_reading.RawKeys)
         return m_key[static_cast<std::size_t>(position)];
     return DataValues::Read(m_reader, i, m_kinds[static_cast<std::size_t>(i)]);
 }
@@ -95,9 +112,16 @@ RowDifference RowComparer::MergedRow::Difference() const
     if (m_state == RowState::OnlyInSource)
         return d;
     d.Target = m_target->Row();
-    for (int i : m_differing)
-        d.Columns.append(m_pair.Columns[i].Name());
+    d.Columns = ColumnNames();
     return d;
+}
+
+QStringList RowComparer::MergedRow::ColumnNames() const
+{
+    QStringList names;
+    for (int i : m_differing)
+        names.append(m_pair.Columns[i].Name());
+    return names;
 }
 
 } // namespace Tessary::Rowsmith

@@ -1,22 +1,36 @@
 #pragma once
 
+#include "engine/RawKeys.h"
 #include "engine/RowComparer.h"
 
 namespace Tessary::Rowsmith {
 
 // One side's key-ordered rows. Each move decodes only the key columns (to check the order and to
-// merge); other columns are read from the reader's current row when asked.
+// merge); other columns are read from the reader's current row when asked. With raw keys the key
+// is taken from the row's bytes and values are built only when a row is shown.
 class RowComparer::RowStream {
 public:
-    RowStream(RowReader& reader, const std::vector<ValueKind>& kinds, const std::vector<int>& keyIndexes, QString side);
+    struct Reading {
+        // Keys from the row's bytes (RawKeys::Possible must hold for this reader).
+        bool RawKeys = false;
+        // The row's bytes fetched once per move, for raw keys or runs of raw columns.
+        bool RowBytes = false;
+    };
+    RowStream(RowReader& reader, const std::vector<ValueKind>& kinds, const std::vector<int>& keyIndexes, QString side,
+              Reading reading);
 
     // Reads the next row; false after the last. RowsmithException when its key repeats the
     // previous one or sorts before it, and after the last row when another result set follows.
-    bool MoveAsync(Platform::Core::CancellationToken token);
+    bool MoveAsync(const Platform::Core::CancellationToken& token);
     bool HasRow() const noexcept { return m_hasRow; }
 
-    // The current row's key values in key order.
+    // The current row's key values in key order (without raw keys).
     const std::vector<DataValue>& Key() const noexcept { return m_key; }
+    // The current row's key from its bytes (with raw keys).
+    const std::vector<RawKeyPart>& Raw() const noexcept { return m_raw; }
+    bool RawKeys() const noexcept { return m_reading.RawKeys; }
+    // The current row's bytes when Reading::RowBytes was asked for.
+    const Platform::SqlClient::SqlRowBytes& Bytes() const noexcept { return m_bytes; }
     DataRow KeyRow() const;
     // Column i of the current row (key columns from the decoded key).
     DataValue Value(int i) const;
@@ -27,6 +41,13 @@ public:
 
     // Key order of two decoded keys.
     static int Order(const std::vector<ValueKind>& keyKinds, const std::vector<DataValue>& a, const std::vector<DataValue>& b);
+    // Key order of the current rows of two streams read alike.
+    static int Order(const RowStream& a, const RowStream& b)
+    {
+        if (a.m_reading.RawKeys && b.m_reading.RawKeys)
+            return RawKeys::Order(a.m_raw, b.m_raw);
+        return Order(a.m_keyKinds, a.m_key, b.m_key);
+    }
     const std::vector<ValueKind>& KeyKinds() const noexcept { return m_keyKinds; }
 
 private:
@@ -36,6 +57,11 @@ private:
     std::vector<ValueKind> m_keyKinds;
     std::vector<int> m_keyPosition;
     QString m_side;
+    Reading m_reading;
+    std::vector<RawKeyColumn> m_rawColumns;
+    std::vector<RawKeyPart> m_raw;
+    std::vector<RawKeyPart> m_previousRaw;
+    Platform::SqlClient::SqlRowBytes m_bytes;
     bool m_hasRow = false;
     bool m_hadRow = false;
     std::vector<DataValue> m_key;
@@ -52,6 +78,8 @@ public:
     RowState State() const noexcept { return m_state; }
     // Builds the full RowDifference (allocates; never needed for a counted Same row).
     RowDifference Difference() const;
+    // The names of the columns that differ, as Difference gives them, without reading any value.
+    QStringList ColumnNames() const;
 
 private:
     const TablePair& m_pair;

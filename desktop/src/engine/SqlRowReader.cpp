@@ -26,7 +26,7 @@ ExactDecimal FromSqlDecimal(const Client::SqlDecimal& d)
 
 SqlRowReader::SqlRowReader(std::unique_ptr<Client::SqlDataReader> reader) : m_reader(std::move(reader)) {}
 
-bool SqlRowReader::ReadAsync(Platform::Core::CancellationToken token) { return m_reader->ReadAsync(token); }
+bool SqlRowReader::ReadAsync(Platform::Core::CancellationToken token) { return m_reader->ReadAsync(std::move(token)); }
 
 // A SELECT always has a column, so a response without any is one without a result set.
 bool SqlRowReader::HasResultSet() const { return m_reader->FieldCount() > 0; }
@@ -127,6 +127,18 @@ QByteArray SqlRowReader::ColumnLayout(int i) const
 }
 
 Platform::SqlClient::SqlRowBytes SqlRowReader::RowBytes() const { return m_reader->GetRowBytes(); }
+
+RawKey SqlRowReader::RawKeyOf(int i) const
+{
+    switch (IntegerWidth(i)) {
+    case 1: return RawKey::UInt8;
+    case 2: return RawKey::Int16;
+    case 4: return RawKey::Int32;
+    case 8: return RawKey::Int64;
+    default: break;
+    }
+    return m_reader->GetColumn(i).DataTypeName == u"uniqueidentifier" ? RawKey::Guid : RawKey::None;
+}
 
 DataValue SqlRowReader::ToDataValue(const Client::SqlValue& value)
 {

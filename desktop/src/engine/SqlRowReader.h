@@ -33,6 +33,7 @@ public:
     std::span<const std::byte> RawValue(int i) const override;
     QByteArray ColumnLayout(int i) const override;
     Platform::SqlClient::SqlRowBytes RowBytes() const override;
+    RawKey RawKeyOf(int i) const override;
 
     // A client value in the engine's form.
     static DataValue ToDataValue(const Platform::SqlClient::SqlValue& value);

@@ -6,6 +6,7 @@
 #include "platform/sqlclient/SqlCredential.h"
 #include "support/tds/TdsTestServer.h"
 
+#include "engine/PartConnection.h"
 #include "engine/QStringPrinting.h"
 #include "engine/Sync/TdsTarget.h"
 #include "support/engine/SchemaBuilders.h"
@@ -30,85 +31,11 @@ namespace {
 
 QString S(const char* text) { return QString::fromUtf8(text); }
 
-// How much of the client's reader the merge may see.
-enum class Sight { Everything, NoRowBytes, NoLayouts };
-
-struct Calls {
-    int rowBytes = 0;
-    int rawValues = 0;
-};
-
-class PartReader : public RowReader {
-public:
-    PartReader(std::unique_ptr<RowReader> inner, Sight sight, Calls& calls) : m_inner(std::move(inner)), m_sight(sight), m_calls(calls) {}
-
-    bool ReadAsync(CancellationToken token) override { return m_inner->ReadAsync(token); }
-    int FieldCount() const override { return m_inner->FieldCount(); }
-    bool IsDBNull(int i) const override { return m_inner->IsDBNull(i); }
-    qint64 GetInt64(int i) const override { return m_inner->GetInt64(i); }
-    double GetDouble(int i) const override { return m_inner->GetDouble(i); }
-    bool GetBoolean(int i) const override { return m_inner->GetBoolean(i); }
-    QString GetString(int i) const override { return m_inner->GetString(i); }
-    QByteArray GetBytes(int i) const override { return m_inner->GetBytes(i); }
-    DateTimeValue GetDateTime(int i) const override { return m_inner->GetDateTime(i); }
-    TimeValue GetTimeSpan(int i) const override { return m_inner->GetTimeSpan(i); }
-    DateTimeOffsetValue GetDateTimeOffset(int i) const override { return m_inner->GetDateTimeOffset(i); }
-    GuidValue GetGuid(int i) const override { return m_inner->GetGuid(i); }
-    ExactDecimal GetDecimal(int i) const override { return m_inner->GetDecimal(i); }
-    DataValue GetVariant(int i) const override { return m_inner->GetVariant(i); }
-    std::span<const std::byte> RawValue(int i) const override
-    {
-        ++m_calls.rawValues;
-        return m_inner->RawValue(i);
-    }
-    QByteArray ColumnLayout(int i) const override { return m_sight == Sight::NoLayouts ? QByteArray() : m_inner->ColumnLayout(i); }
-    Client::SqlRowBytes RowBytes() const override
-    {
-        ++m_calls.rowBytes;
-        return m_sight == Sight::Everything ? m_inner->RowBytes() : Client::SqlRowBytes{};
-    }
-
-private:
-    std::unique_ptr<RowReader> m_inner;
-    Sight m_sight;
-    Calls& m_calls;
-};
-
-class PartCommand : public RowCommand {
-public:
-    PartCommand(std::unique_ptr<RowCommand> inner, Sight sight, Calls& calls) : m_inner(std::move(inner)), m_sight(sight), m_calls(calls) {}
-    std::unique_ptr<RowReader> ExecuteReaderAsync(CancellationToken token) override
-    {
-        return std::make_unique<PartReader>(m_inner->ExecuteReaderAsync(token), m_sight, m_calls);
-    }
-    void Cancel() override { m_inner->Cancel(); }
-
-private:
-    std::unique_ptr<RowCommand> m_inner;
-    Sight m_sight;
-    Calls& m_calls;
-};
-
-class PartConnection : public RowConnection {
-public:
-    PartConnection(std::unique_ptr<SqlRowConnection> inner, Sight sight, Calls& calls) : m_inner(std::move(inner)), m_sight(sight), m_calls(calls) {}
-    std::unique_ptr<RowCommand> CreateCommand(const QString& text) override
-    {
-        return std::make_unique<PartCommand>(m_inner->CreateCommand(text), m_sight, m_calls);
-    }
-    Client::SqlConnection* Client() noexcept override { return m_inner->Client(); }
-
-private:
-    std::unique_ptr<SqlRowConnection> m_inner;
-    Sight m_sight;
-    Calls& m_calls;
-};
-
 class TdsSql : public RowsmithSql {
 public:
     std::map<QString, TdsTestServer*> servers;
     Sight sight = Sight::Everything;
-    Calls calls;
+    PartCalls calls;
 
     Tessary::Sql::Schema::DatabaseSchema ReadSchemaAsync(const SqlTarget& target, CancellationToken) override
     {
@@ -187,7 +114,7 @@ std::vector<Case> Cases()
 
 struct Outcome {
     QList<std::pair<RowState, QStringList>> rows;
-    Calls calls;
+    PartCalls calls;
 };
 
 Outcome Compare(Sight sight)

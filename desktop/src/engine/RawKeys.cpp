@@ -1,0 +1,83 @@
+#include "engine/RawKeys.h"
+
+#include "engine/DataValues.h"
+#include "platform/core/Exceptions.h"
+
+namespace Tessary::Rowsmith {
+
+namespace {
+
+bool Fits(ValueKind kind, RawKey form) noexcept
+{
+    switch (form) {
+    case RawKey::UInt8:
+    case RawKey::Int16:
+    case RawKey::Int32:
+    case RawKey::Int64: return kind == ValueKind::Integer;
+    case RawKey::Guid: return kind == ValueKind::Guid;
+    case RawKey::None: break;
+    }
+    return false;
+}
+
+std::uint32_t Width(RawKey form) noexcept
+{
+    switch (form) {
+    case RawKey::UInt8: return 1;
+    case RawKey::Int16: return 2;
+    case RawKey::Int32: return 4;
+    case RawKey::Int64: return 8;
+    case RawKey::Guid: return 16;
+    case RawKey::None: break;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool RawKeys::Possible(const RowReader& reader, const std::vector<ValueKind>& keyKinds, const std::vector<int>& keyIndexes)
+{
+    if (keyIndexes.empty())
+        return false;
+    for (std::size_t j = 0; j < keyIndexes.size(); ++j)
+        if (!Fits(keyKinds[j], reader.RawKeyOf(keyIndexes[j])))
+            return false;
+    return true;
+}
+
+std::vector<RawKeyColumn> RawKeys::Columns(const RowReader& reader, const std::vector<int>& keyIndexes)
+{
+    std::vector<RawKeyColumn> columns;
+    for (int index : keyIndexes) {
+        const RawKey form = reader.RawKeyOf(index);
+        columns.push_back({index, form, Width(form)});
+    }
+    return columns;
+}
+
+// The server orders uniqueidentifiers by their last six bytes first, then back towards the first.
+RawKeyPart RawKeys::FromGuid(const quint8* bytes) noexcept
+{
+    static constexpr int Sequence[16] = {10, 11, 12, 13, 14, 15, 8, 9, 6, 7, 4, 5, 0, 1, 2, 3};
+    RawKeyPart part{false, 0, 0};
+    for (int i = 0; i < 8; ++i)
+        part.High = (part.High << 8) | bytes[Sequence[i]];
+    for (int i = 8; i < 16; ++i)
+        part.Low = (part.Low << 8) | bytes[Sequence[i]];
+    return part;
+}
+
+RawKeyPart RawKeys::ThroughReader(const RowReader& reader, const RawKeyColumn& column)
+{
+    const bool guid = column.Form == RawKey::Guid;
+    const DataValue value = DataValues::Read(reader, column.Index, guid ? ValueKind::Guid : ValueKind::Integer);
+    if (IsNull(value))
+        return {};
+    if (const auto* n = std::get_if<qint64>(&value))
+        return FromInteger(*n);
+    if (const auto* g = std::get_if<GuidValue>(&value))
+        return FromGuid(g->Bytes.data());
+    throw Platform::Core::InvalidOperationException(QStringLiteral("A raw key column gave a value of another kind."));
+}
+
+} // namespace Tessary::Rowsmith

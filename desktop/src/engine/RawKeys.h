@@ -1,0 +1,119 @@
+#pragma once
+
+#include "engine/RowReader.h"
+#include "engine/ValueKind.h"
+
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace Tessary::Rowsmith {
+
+// One key column read straight from a row's bytes: two words whose unsigned order is the key
+// order of the value, and which are equal exactly when the values are. NULL sorts first.
+struct RawKeyPart {
+    bool Null = true;
+    quint64 High = 0;
+    quint64 Low = 0;
+};
+
+// Where a raw key column lies and how its bytes read.
+struct RawKeyColumn {
+    int Index = 0;
+    RawKey Form = RawKey::None;
+    std::uint32_t Width = 0;
+};
+
+// Keys of integer and uniqueidentifier columns taken from the row's bytes, so that the merge
+// neither builds values nor calls into the reader per key column. Inline: they run per row.
+class RawKeys {
+public:
+    RawKeys() = delete;
+
+    // Whether every key column of this reader can be read raw as its kind asks.
+    static bool Possible(const RowReader& reader, const std::vector<ValueKind>& keyKinds, const std::vector<int>& keyIndexes);
+    static std::vector<RawKeyColumn> Columns(const RowReader& reader, const std::vector<int>& keyIndexes);
+
+    // The current row's key; a slot that is missing or not of its form's length is read through
+    // the reader, which then fails as it would for a value.
+    static void Read(const RowReader& reader, const Platform::SqlClient::SqlRowBytes& bytes,
+                     const std::vector<RawKeyColumn>& columns, RawKeyPart* key)
+    {
+        // The usual key: one int column.
+        if (columns.size() == 1 && columns.front().Form == RawKey::Int32) {
+            const auto at = static_cast<std::size_t>(columns.front().Index);
+            if (at < bytes.Slots.size()) [[likely]] {
+                const Platform::SqlClient::SqlValueSlot& slot = bytes.Slots[at];
+                if (!slot.Null && slot.Length == 4 && std::size_t(slot.Offset) + 4 <= bytes.Data.size()) [[likely]] {
+                    *key = FromInteger(Little<qint32>(bytes.Data.data() + slot.Offset));
+                    return;
+                }
+            }
+        }
+        for (const RawKeyColumn& column : columns) {
+            const auto at = static_cast<std::size_t>(column.Index);
+            if (at < bytes.Slots.size()) [[likely]] {
+                const Platform::SqlClient::SqlValueSlot& slot = bytes.Slots[at];
+                if (slot.Null) {
+                    *key++ = RawKeyPart{};
+                    continue;
+                }
+                if (slot.Length == column.Width && std::size_t(slot.Offset) + slot.Length <= bytes.Data.size()) [[likely]] {
+                    *key++ = FromBytes(column.Form, bytes.Data.data() + slot.Offset);
+                    continue;
+                }
+            }
+            *key++ = ThroughReader(reader, column);
+        }
+    }
+
+    static int Order(std::span<const RawKeyPart> a, std::span<const RawKeyPart> b) noexcept
+    {
+        for (std::size_t j = 0; j < a.size(); ++j) {
+            const RawKeyPart& x = a[j];
+            const RawKeyPart& y = b[j];
+            if (x.Null | y.Null) [[unlikely]] {
+                if (x.Null != y.Null)
+                    return x.Null ? -1 : 1;
+                continue;
+            }
+            if (x.High != y.High)
+                return x.High < y.High ? -1 : 1;
+            if (x.Low != y.Low)
+                return x.Low < y.Low ? -1 : 1;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr quint64 SignBit = quint64(1) << 63;
+
+    // Flipping the sign bit makes the unsigned order of the word the signed order of the number.
+    static RawKeyPart FromInteger(qint64 value) noexcept { return {false, static_cast<quint64>(value) ^ SignBit, 0}; }
+    static RawKeyPart FromGuid(const quint8* bytes) noexcept;
+
+    template <class T>
+    static qint64 Little(const std::byte* at) noexcept
+    {
+        T value;
+        std::memcpy(&value, at, sizeof value); // the wire is little-endian, like every machine we build for
+        return value;
+    }
+
+    static RawKeyPart FromBytes(RawKey form, const std::byte* at) noexcept
+    {
+        switch (form) {
+        case RawKey::Int32: return FromInteger(Little<qint32>(at));
+        case RawKey::Int64: return FromInteger(Little<qint64>(at));
+        case RawKey::Int16: return FromInteger(Little<qint16>(at));
+        case RawKey::UInt8: return FromInteger(static_cast<qint64>(std::to_integer<quint8>(*at)));
+        case RawKey::Guid: return FromGuid(reinterpret_cast<const quint8*>(at));
+        case RawKey::None: break;
+        }
+        return {};
+    }
+
+    static RawKeyPart ThroughReader(const RowReader& reader, const RawKeyColumn& column);
+};
+
+} // namespace Tessary::Rowsmith
