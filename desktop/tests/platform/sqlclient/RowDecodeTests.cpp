@@ -294,6 +294,8 @@ struct StreamCase {
     Stream (*Make)();
 };
 
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.Name; }
+
 class RowDecode : public ::testing::TestWithParam<StreamCase> {};
 
 } // namespace

@@ -34,9 +34,43 @@ inline void CopyValue(std::uint8_t* to, const std::uint8_t* from, std::uint32_t 
     }
 }
 
-// The whole row lies in the current chunk (its largest possible size does): read it from there
-// without bounds checks, each value copied once. Accepts and refuses exactly what the general
-// path does, with the same words, since both ask the same plan.
+// One bounded value read from p, which holds at least its largest wire size, into out + at, with
+// no bounds checks. Accepts and refuses exactly what ReadValue does, with the same words, since
+// both ask the same plan.
+inline void ReadInPlace(const std::uint8_t*& p, const ValuePlan& v, std::uint8_t* out, std::uint32_t& at,
+                        RowBuffer::Slot& slot)
+{
+    std::uint32_t n = 0;
+    bool null = false;
+    if (v.Framing == ValueFraming::Fixed) {
+        null = v.AlwaysNull;
+        n = v.Length;
+    } else if (v.Framing == ValueFraming::ByteLength) {
+        n = *p++;
+        null = n == 0;
+        if (!null && !v.AcceptsByteLength(std::uint8_t(n)))
+            ThrowProtocol("a value's length does not fit its column's type");
+    } else {
+        std::uint16_t length;
+        std::memcpy(&length, p, 2);
+        p += 2;
+        null = length == 0xFFFF;
+        n = null ? 0 : length;
+        if (n > v.Length)
+            ThrowProtocol("a value is longer than its column");
+    }
+    if (null) {
+        slot = RowBuffer::Slot{at, 0, true};
+        return;
+    }
+    CopyValue(out + at, p, n);
+    p += n;
+    slot = RowBuffer::Slot{at, n, false};
+    at += n;
+}
+
+// The whole row lies in the current chunk (its largest possible size does): read it from there,
+// each value copied once.
 template <bool Nbc>
 void DecodeInPlace(TokenInput& in, const RowPlan& plan, RowBuffer& row)
 {
@@ -50,50 +84,37 @@ void DecodeInPlace(TokenInput& in, const RowPlan& plan, RowBuffer& row)
     RowBuffer::Slot* slot = row.Slots.data();
     const std::size_t count = plan.Values.size();
     for (std::size_t i = 0; i < count; ++i, ++slot) {
-        const ValuePlan& v = plan.Values[i];
-        std::uint32_t n = 0;
-        bool null = false;
-        if (Nbc && IsNullBit(bitmap, i)) {
-            null = true;
-        } else if (v.Framing == ValueFraming::Fixed) {
-            null = v.AlwaysNull;
-            n = v.Length;
-        } else if (v.Framing == ValueFraming::ByteLength) {
-            n = *p++;
-            null = n == 0;
-            if (!null && !v.AcceptsByteLength(std::uint8_t(n)))
-                ThrowProtocol("a value's length does not fit its column's type");
-        } else {
-            std::uint16_t length;
-            std::memcpy(&length, p, 2);
-            p += 2;
-            null = length == 0xFFFF;
-            n = null ? 0 : length;
-            if (n > v.Length)
-                ThrowProtocol("a value is longer than its column");
-        }
-        if (null) {
+        if (Nbc && IsNullBit(bitmap, i))
             *slot = RowBuffer::Slot{at, 0, true};
-            continue;
-        }
-        CopyValue(out + at, p, n);
-        p += n;
-        *slot = RowBuffer::Slot{at, n, false};
-        at += n;
+        else
+            ReadInPlace(p, plan.Values[i], out, at, *slot);
     }
     row.Data.SetSize(at);
     in.Consume(std::size_t(p - begin));
 }
 
+// A row that does not lie in one chunk, value by value: in place where the value's largest size
+// lies inside the current chunk (rows with (max) or text columns are mostly such values),
+// otherwise across chunks.
 void ReadColumn(TokenInput& in, const ValuePlan& plan, RowBuffer& row, std::size_t i)
 {
     RowBuffer::Slot& slot = row.Slots[i];
     const std::size_t at = row.Data.size();
-    slot.Null = !ReadValue(in, plan, row.Data);
+    if (plan.Bounded() && in.ChunkLeft() >= plan.MaxWireBytes) {
+        row.Data.Room(plan.Length + 1);
+        const std::uint8_t* const begin = in.ChunkData();
+        const std::uint8_t* p = begin;
+        std::uint32_t end = std::uint32_t(at);
+        ReadInPlace(p, plan, row.Data.data(), end, slot);
+        row.Data.SetSize(end);
+        in.Consume(std::size_t(p - begin));
+    } else {
+        slot.Null = !ReadValue(in, plan, row.Data);
+        slot.Offset = std::uint32_t(at);
+        slot.Length = std::uint32_t(row.Data.size() - at);
+    }
     if (row.Data.size() > MaxRowBytes)
         ThrowProtocol("a row is larger than 2 GB");
-    slot.Offset = std::uint32_t(at);
-    slot.Length = std::uint32_t(row.Data.size() - at);
 }
 
 // Whether the row's largest possible size lies inside the current chunk (fetching the next one
