@@ -23,6 +23,14 @@ public:
 
     // Moves to the next row; false when none is left. Blocks; wakes when the token is cancelled.
     virtual bool ReadAsync(Platform::Core::CancellationToken token) = 0;
+    // ReadAsync, then the new row's RowBytes (none after the last row): one call per row for the
+    // merge, which needs both.
+    virtual bool ReadBytesAsync(Platform::Core::CancellationToken token, Platform::SqlClient::SqlRowBytes& bytes)
+    {
+        const bool row = ReadAsync(std::move(token));
+        bytes = row ? RowBytes() : Platform::SqlClient::SqlRowBytes{};
+        return row;
+    }
     // Whether the response began with a result set at all (an empty one counts); readers that
     // only ever give one set say true.
     virtual bool HasResultSet() const { return true; }

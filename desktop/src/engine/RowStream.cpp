@@ -20,47 +20,48 @@ RowComparer::RowStream::RowStream(RowReader& reader, const std::vector<ValueKind
     if (m_reading.RawKeys) {
         m_reading.RowBytes = true;
         m_rawColumns = RawKeys::Columns(reader, keyIndexes);
-        m_raw.resize(keyIndexes.size());
-        m_previousRaw.resize(keyIndexes.size());
+        m_keyCount = keyIndexes.size();
+        m_rawStore.resize(2 * m_keyCount);
+        m_raw = m_rawStore.data();
+        m_previousRaw = m_raw + m_keyCount;
     } else {
         m_key.resize(keyIndexes.size());
         m_previous.resize(keyIndexes.size());
     }
 }
 
-bool RowComparer::RowStream::MoveAsync(const Platform::Core::CancellationToken& token)
+bool RowComparer::RowStream::MoveByValueAsync(const Platform::Core::CancellationToken& token)
 {
     m_hadRow = m_hadRow || m_hasRow;
-    if (m_hasRow) {
+    if (m_hasRow)
         m_key.swap(m_previous);
-        m_raw.swap(m_previousRaw);
-    }
-    m_bytes = {};
-    m_hasRow = m_reader.ReadAsync(token);
-    if (!m_hasRow) {
-        // Rows after the first set are not the table's: which set holds them is anyone's guess.
-        if (m_reader.NextResultAsync(token))
-            throw RowsmithException(QStringLiteral("The ") + m_side +
-                                    QStringLiteral(" answered the row query with more than one result set, so its rows can not be compared."));
-        return false;
-    }
-    if (m_reading.RowBytes)
-        m_bytes = m_reader.RowBytes();
-    if (m_reading.RawKeys)
-        RawKeys::Read(m_reader, m_bytes, m_rawColumns, m_raw.data());
-    else
-        for (std::size_t j = 0; j < m_keyIndexes.size(); ++j)
-            m_key[j] = DataValues::Read(m_reader, m_keyIndexes[j], m_keyKinds[j]);
-    if (m_hadRow) {
-        const int order = m_reading.RawKeys ? RawKeys::Order(m_previousRaw, m_raw) : Order(m_keyKinds, m_previous, m_key);
-        if (order == 0)
-            throw RowsmithException(QStringLiteral("Two rows in the ") + m_side +
-                                    QStringLiteral(" have the same key, so the key does not identify one row. Choose key columns that do."));
-        if (order > 0)
-            throw RowsmithException(QStringLiteral("Rows in the ") + m_side +
-                                    QStringLiteral(" came back out of key order, so they can not be matched safely."));
-    }
+    m_hasRow = m_reading.RowBytes ? m_reader.ReadBytesAsync(token, m_bytes) : m_reader.ReadAsync(token);
+    if (!m_hasRow)
+        return EndAsync(token);
+    for (std::size_t j = 0; j < m_keyIndexes.size(); ++j)
+        m_key[j] = DataValues::Read(m_reader, m_keyIndexes[j], m_keyKinds[j]);
+    if (m_hadRow)
+        if (const int order = Order(m_keyKinds, m_previous, m_key); order >= 0)
+            Refuse(order);
     return true;
+}
+
+bool RowComparer::RowStream::EndAsync(const Platform::Core::CancellationToken& token)
+{
+    // Rows after the first set are not the table's: which set holds them is anyone's guess.
+    if (m_reader.NextResultAsync(token))
+        throw RowsmithException(QStringLiteral("The ") + m_side +
+                                QStringLiteral(" answered the row query with more than one result set, so its rows can not be compared."));
+    return false;
+}
+
+void RowComparer::RowStream::Refuse(int order) const
+{
+    if (order == 0)
+        throw RowsmithException(QStringLiteral("Two rows in the ") + m_side +
+                                QStringLiteral(" have the same key, so the key does not identify one row. Choose key columns that do."));
+    throw RowsmithException(QStringLiteral("Rows in the ") + m_side +
+                            QStringLiteral(" came back out of key order, so they can not be matched safely."));
 }
 
 DataRow RowComparer::RowStream::KeyRow() const

@@ -21,13 +21,28 @@ public:
 
     // Reads the next row; false after the last. RowsmithException when its key repeats the
     // previous one or sorts before it, and after the last row when another result set follows.
-    bool MoveAsync(const Platform::Core::CancellationToken& token);
+    bool MoveAsync(const Platform::Core::CancellationToken& token)
+    {
+        // Raw keys, inline: this runs once per row of either side.
+        if (!m_reading.RawKeys)
+            return MoveByValueAsync(token);
+        m_hadRow = m_hadRow || m_hasRow;
+        std::swap(m_raw, m_previousRaw);
+        m_hasRow = m_reader.ReadBytesAsync(token, m_bytes);
+        if (!m_hasRow) [[unlikely]]
+            return EndAsync(token);
+        RawKeys::Read(m_reader, m_bytes, m_rawColumns, m_raw);
+        if (m_hadRow)
+            if (const int order = RawKeys::Order({m_previousRaw, m_keyCount}, Raw()); order >= 0) [[unlikely]]
+                Refuse(order);
+        return true;
+    }
     bool HasRow() const noexcept { return m_hasRow; }
 
     // The current row's key values in key order (without raw keys).
     const std::vector<DataValue>& Key() const noexcept { return m_key; }
     // The current row's key from its bytes (with raw keys).
-    const std::vector<RawKeyPart>& Raw() const noexcept { return m_raw; }
+    std::span<const RawKeyPart> Raw() const noexcept { return {m_raw, m_keyCount}; }
     bool RawKeys() const noexcept { return m_reading.RawKeys; }
     // The current row's bytes when Reading::RowBytes was asked for.
     const Platform::SqlClient::SqlRowBytes& Bytes() const noexcept { return m_bytes; }
@@ -45,12 +60,18 @@ public:
     static int Order(const RowStream& a, const RowStream& b)
     {
         if (a.m_reading.RawKeys && b.m_reading.RawKeys)
-            return RawKeys::Order(a.m_raw, b.m_raw);
+            return RawKeys::Order(a.Raw(), b.Raw());
         return Order(a.m_keyKinds, a.m_key, b.m_key);
     }
     const std::vector<ValueKind>& KeyKinds() const noexcept { return m_keyKinds; }
 
 private:
+    bool MoveByValueAsync(const Platform::Core::CancellationToken& token);
+    // After the last row: false, or RowsmithException when another result set follows.
+    bool EndAsync(const Platform::Core::CancellationToken& token);
+    // A key that repeats the previous one (order 0) or sorts before it.
+    [[noreturn]] void Refuse(int order) const;
+
     RowReader& m_reader;
     const std::vector<ValueKind>& m_kinds;
     const std::vector<int>& m_keyIndexes;
@@ -59,8 +80,11 @@ private:
     QString m_side;
     Reading m_reading;
     std::vector<RawKeyColumn> m_rawColumns;
-    std::vector<RawKeyPart> m_raw;
-    std::vector<RawKeyPart> m_previousRaw;
+    // The current and the previous raw key, two halves of one store that swap roles per move.
+    std::vector<RawKeyPart> m_rawStore;
+    RawKeyPart* m_raw = nullptr;
+    RawKeyPart* m_previousRaw = nullptr;
+    std::size_t m_keyCount = 0;
     Platform::SqlClient::SqlRowBytes m_bytes;
     bool m_hasRow = false;
     bool m_hadRow = false;

@@ -28,6 +28,13 @@ SqlRowReader::SqlRowReader(std::unique_ptr<Client::SqlDataReader> reader) : m_re
 
 bool SqlRowReader::ReadAsync(Platform::Core::CancellationToken token) { return m_reader->ReadAsync(std::move(token)); }
 
+bool SqlRowReader::ReadBytesAsync(Platform::Core::CancellationToken token, Platform::SqlClient::SqlRowBytes& bytes)
+{
+    const bool row = m_reader->ReadAsync(std::move(token));
+    bytes = row ? m_reader->GetRowBytes() : Platform::SqlClient::SqlRowBytes{};
+    return row;
+}
+
 // A SELECT always has a column, so a response without any is one without a result set.
 bool SqlRowReader::HasResultSet() const { return m_reader->FieldCount() > 0; }
 

@@ -15,6 +15,7 @@ public:
     explicit SqlRowReader(std::unique_ptr<Platform::SqlClient::SqlDataReader> reader);
 
     bool ReadAsync(Platform::Core::CancellationToken token) override;
+    bool ReadBytesAsync(Platform::Core::CancellationToken token, Platform::SqlClient::SqlRowBytes& bytes) override;
     bool HasResultSet() const override;
     bool NextResultAsync(Platform::Core::CancellationToken token) override;
     int FieldCount() const override;
