@@ -105,6 +105,13 @@ bool SameRun(const Platform::SqlClient::SqlRowBytes& a, const Platform::SqlClien
     return SameBytes(a.Data.subspan(aStart, aEnd - aStart), b.Data.subspan(bStart, bEnd - bStart));
 }
 
+// Whole rows as the server sent them: under identical descriptions of every column, equal token
+// bytes are equal rows. False says nothing.
+bool SameWire(const Platform::SqlClient::SqlRowBytes& a, const Platform::SqlClient::SqlRowBytes& b) noexcept
+{
+    return !a.Wire.empty() && a.Nbc == b.Nbc && SameBytes(a.Wire, b.Wire);
+}
+
 // Which columns of a key-matched row differ, in column order. Runs of raw columns are settled
 // with one comparison of their bytes when they are equal; anything else goes column by column.
 void DifferingColumns(const std::vector<ValueKind>& kinds, const std::vector<ColumnWay>& ways, const std::vector<RawRun>& steps,
@@ -122,7 +129,7 @@ void DifferingColumns(const std::vector<ValueKind>& kinds, const std::vector<Col
 // A template over the visitor, so that the compare's tally is called directly for every row.
 template <class Visitor>
 void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std::vector<ColumnWay>& ways,
-          const std::vector<RawRun>& steps, RowStream& source, RowStream& target, RowCommand& sourceCommand,
+          const std::vector<RawRun>& steps, bool wholeRows, RowStream& source, RowStream& target, RowCommand& sourceCommand,
           RowCommand& targetCommand, const Visitor& onRow, const CancellationToken& token)
 {
     std::vector<int> differing;
@@ -135,7 +142,8 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
         differing.clear();
         RowState state = c < 0 ? RowState::OnlyInSource : RowState::OnlyInTarget;
         if (c == 0) {
-            DifferingColumns(kinds, ways, steps, source, target, differing);
+            if (!wholeRows || !SameWire(source.Bytes(), target.Bytes()))
+                DifferingColumns(kinds, ways, steps, source, target, differing);
             state = differing.empty() ? RowState::Same : RowState::Different;
         }
         if (!onRow(RowComparer::MergedRow(pair, state, &source, &target, differing), token)) {
@@ -148,6 +156,19 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
         if (c >= 0)
             target.MoveAsync(token);
     }
+}
+
+// Whether both sides describe every column identically, so that whole rows compare as bytes.
+bool AllAlike(const RowReader& sourceReader, const RowReader& targetReader, std::size_t columns)
+{
+    if (sourceReader.FieldCount() != static_cast<int>(columns) || targetReader.FieldCount() != static_cast<int>(columns))
+        return false;
+    for (std::size_t i = 0; i < columns; ++i) {
+        const QByteArray layout = sourceReader.ColumnLayout(static_cast<int>(i));
+        if (layout.isEmpty() || layout != targetReader.ColumnLayout(static_cast<int>(i)))
+            return false;
+    }
+    return true;
 }
 
 // Raw bytes are only comparable where both sides describe the column identically.
@@ -207,10 +228,11 @@ void Merge(const TablePair& pair, RowConnection& source, RowConnection& target, 
         const bool rawKeys = RawKeys::Possible(*sourceReader, keyKinds, keyIndexes) &&
                              RawKeys::Possible(*targetReader, keyKinds, keyIndexes);
         const std::vector<RawRun> steps = Steps(ways, rawKeys);
-        const RowStream::Reading reading{rawKeys, HasRun(steps)};
+        const bool wholeRows = AllAlike(*sourceReader, *targetReader, kinds.size());
+        const RowStream::Reading reading{rawKeys, HasRun(steps) || wholeRows};
         RowStream sourceStream(*sourceReader, kinds, keyIndexes, QStringLiteral("source"), reading);
         RowStream targetStream(*targetReader, kinds, keyIndexes, QStringLiteral("target"), reading);
-        Walk(pair, kinds, ways, steps, sourceStream, targetStream, *sourceCommand, *targetCommand, onRow, token);
+        Walk(pair, kinds, ways, steps, wholeRows, sourceStream, targetStream, *sourceCommand, *targetCommand, onRow, token);
     } catch (...) {
         // Stop both servers sending rows before the failure passes on.
         sourceCommand->Cancel();

@@ -30,9 +30,7 @@ bool SqlRowReader::ReadAsync(Platform::Core::CancellationToken token) { return m
 
 bool SqlRowReader::ReadBytesAsync(Platform::Core::CancellationToken token, Platform::SqlClient::SqlRowBytes& bytes)
 {
-    const bool row = m_reader->ReadAsync(std::move(token));
-    bytes = row ? m_reader->GetRowBytes() : Platform::SqlClient::SqlRowBytes{};
-    return row;
+    return m_reader->ReadRowBytes(bytes, std::move(token));
 }
 
 // A SELECT always has a column, so a response without any is one without a result set.

@@ -36,6 +36,8 @@ struct Case {
     std::vector<Row> target;
     // The differing rows as "state key [columns]", in order, or the table's error.
     QStringList expected;
+    // The source sends its rows as NBCROW tokens (NULLs in a bitmap), the target as ROW.
+    bool sourceNbc = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -73,7 +75,10 @@ Outcome Compare(const Case& c, Sight sight)
 {
     TdsTestServer source, target;
     const TablePair pair = PairOf(c);
-    source.On(RowQuery::Select(pair, false, std::nullopt), Response().ResultSet(c.sourceColumns, c.source));
+    Response sourceRows = Response().Columns(c.sourceColumns);
+    for (const Row& row : c.source)
+        c.sourceNbc ? sourceRows.NbcRow(row) : sourceRows.Row(row);
+    source.On(RowQuery::Select(pair, false, std::nullopt), sourceRows.Done(c.source.size()));
     target.On(RowQuery::Select(pair, true, std::nullopt), Response().ResultSet(c.targetColumns, c.target));
     Outcome outcome;
     PartConnection s(std::make_unique<SqlRowConnection>(OpenDatabase(source, S("src"), {})), sight, outcome.calls);
@@ -140,6 +145,10 @@ std::vector<Case> Cases()
          {{nullptr, nullptr, u"a"}, {nullptr, g2, u"x"}, {1, g1, u"d"}, {1, g2, u"f"}, {1, g3, u"e"}},
          {S("Different NULL,00000000-0000-0000-0000-000000000001 [Name]"), S("OnlyInSource 1,NULL"),
           S("OnlyInTarget 1,00000000-0000-0000-0000-000000000001")}},
+        {"NbcRowsAgainstRows", {{"Id", "int"}, {"Name", "nvarchar(10)"}, {"Note", "nvarchar(10)"}}, 1,
+         {i32("Id"), text("Name"), text("Note")}, {i32("Id"), text("Name"), text("Note")},
+         {{1, nullptr, u"a"}, {2, u"b", nullptr}, {3, u"c", u"d"}}, {{1, nullptr, u"a"}, {2, nullptr, u"b"}, {3, u"c", u"d"}},
+         {S("Different 2 [Name,Note]")}, true},
         {"RepeatedKey", {{"Id", "int"}, {"Name", "nvarchar(10)"}}, 1, {i32("Id"), text("Name")}, {i32("Id"), text("Name")},
          {{1, u"a"}, {2, u"b"}}, {{1, u"a"}, {2, u"b"}, {2, u"c"}},
          {S("Two rows in the target have the same key, so the key does not identify one row. Choose key columns that do.")}},

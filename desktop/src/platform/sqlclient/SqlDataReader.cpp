@@ -40,6 +40,12 @@ std::span<const std::uint8_t> ValueOf(const Detail::ResponseReader& r, int ordin
     return r.Row().Bytes(std::size_t(ordinal));
 }
 
+SqlRowBytes BytesOf(const Codec::RowBuffer& row)
+{
+    return SqlRowBytes{std::as_bytes(std::span<const std::uint8_t>(row.Data.data(), row.Data.size())),
+                       std::span<const SqlValueSlot>(row.Slots), std::as_bytes(row.Wire), row.Nbc};
+}
+
 bool IsInt(const Codec::TypeInfo& t, DataType fixed, std::uint32_t width)
 {
     return t.Type == fixed || (t.Type == DataType::IntN && t.MaxLength == width);
@@ -233,8 +239,14 @@ SqlRowBytes SqlDataReader::GetRowBytes() const
         throw InvalidOperationException(QStringLiteral("The reader has no result set."));
     if (!m_response->OnRow())
         throw InvalidOperationException(QStringLiteral("Invalid attempt to read when no data is present."));
-    const Codec::RowBuffer& row = m_response->Row();
-    return SqlRowBytes{std::as_bytes(std::span<const std::uint8_t>(row.Data.data(), row.Data.size())), std::span<const SqlValueSlot>(row.Slots)};
+    return BytesOf(m_response->Row());
+}
+
+bool SqlDataReader::ReadRowBytes(SqlRowBytes& bytes, Core::CancellationToken token)
+{
+    const bool row = Read(std::move(token));
+    bytes = row ? BytesOf(m_response->Row()) : SqlRowBytes{};
+    return row;
 }
 
 } // namespace Tessary::Platform::SqlClient

@@ -73,6 +73,9 @@ public:
     // Every column's value bytes of the current row at once, as GetRawBytes gives them one by
     // one (a NULL's slot has Null set and no bytes). Valid until the next Read.
     SqlRowBytes GetRowBytes() const;
+    // Read, then the new row's bytes as GetRowBytes gives them (none after the last row): one call
+    // per row for a caller that needs both.
+    bool ReadRowBytes(SqlRowBytes& bytes, Core::CancellationToken token = {});
 
 private:
     std::unique_ptr<Detail::ResponseReader> m_response;

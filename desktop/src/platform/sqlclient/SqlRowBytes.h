@@ -18,6 +18,12 @@ struct SqlValueSlot {
 struct SqlRowBytes {
     std::span<const std::byte> Data;
     std::span<const SqlValueSlot> Slots;
+    // The row's token body as the server sent it (an NBCROW's NULL bitmap, then every value with
+    // its length prefix) when the whole row lay in one packet; empty otherwise. Two rows of one
+    // token type whose columns are described identically hold equal values when these bytes are
+    // equal, so a whole row can be compared at once.
+    std::span<const std::byte> Wire;
+    bool Nbc = false;
 };
 
 } // namespace Tessary::Platform::SqlClient

@@ -173,6 +173,8 @@ using Values = std::vector<std::optional<Bytes>>;
 struct Expected {
     Bytes Data;
     std::vector<SqlValueSlot> Slots;
+    Bytes Body; // the token after its type byte
+    bool Nbc = false;
 };
 
 struct Stream {
@@ -184,7 +186,9 @@ struct Stream {
 void AddRow(Stream& s, const std::vector<ColumnSpec>& columns, const Values& values, bool nbc)
 {
     Expected e;
+    e.Nbc = nbc;
     s.Wire.push_back(nbc ? 0xD2 : 0xD1);
+    const std::size_t bodyAt = s.Wire.size();
     if (nbc) {
         Bytes bitmap((columns.size() + 7) / 8, 0);
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -200,6 +204,7 @@ void AddRow(Stream& s, const std::vector<ColumnSpec>& columns, const Values& val
         if (v)
             Put(e.Data, *v);
     }
+    e.Body.assign(s.Wire.begin() + std::ptrdiff_t(bodyAt), s.Wire.end());
     s.Rows.push_back(std::move(e));
 }
 
@@ -261,8 +266,10 @@ Stream MakeStream(const std::vector<ColumnSpec>& columns, const std::vector<Valu
 
 // Decodes the whole stream, checking every row against what it must be. The row buffer starts
 // out full of the poison byte, so a byte the decoder failed to write can not pass for a right
-// one left over from an earlier decode.
-void ExpectRows(TokenInput& in, const Stream& s, const std::string& how, std::uint8_t poison = 0xEE)
+// one left over from an earlier decode. A row read in place also hands over its token as sent;
+// inPlace counts those.
+void ExpectRows(TokenInput& in, const Stream& s, const std::string& how, std::uint8_t poison = 0xEE,
+                std::size_t* inPlace = nullptr)
 {
     TokenState state;
     const Bytes filler(4096, poison);
@@ -282,6 +289,12 @@ void ExpectRows(TokenInput& in, const Stream& s, const std::string& how, std::ui
             EXPECT_EQ(r.Slots[i].Null, e.Slots[i].Null) << how << ", row " << row << " column " << i;
             EXPECT_EQ(r.Slots[i].Offset, e.Slots[i].Offset) << how << ", row " << row << " column " << i;
             EXPECT_EQ(r.Slots[i].Length, e.Slots[i].Length) << how << ", row " << row << " column " << i;
+        }
+        if (!r.Wire.empty()) {
+            EXPECT_EQ(Bytes(r.Wire.begin(), r.Wire.end()), e.Body) << how << ", row " << row;
+            EXPECT_EQ(r.Nbc, e.Nbc) << how << ", row " << row;
+            if (inPlace)
+                ++*inPlace;
         }
         ++row;
     }
@@ -305,7 +318,14 @@ TEST_P(RowDecode, SameRowBytesAndSlotsHoweverTheStreamIsCut)
     const Stream s = GetParam().Make();
     for (const std::uint8_t poison : {0x00, 0xFF}) {
         SpanInput whole(s.Wire);
-        ExpectRows(whole, s, "whole", poison);
+        std::size_t inPlace = 0;
+        ExpectRows(whole, s, "whole", poison, &inPlace);
+        // Bounded rows whose largest size is still ahead in the piece are read in place (the last
+        // ones, near the end, are not); rows with unbounded values never are.
+        if (std::string(GetParam().Name) == "BoundedColumns")
+            EXPECT_GE(inPlace, s.Rows.size() / 2);
+        else
+            EXPECT_EQ(inPlace, 0u);
     }
     for (std::size_t cut = 1; cut < s.Wire.size(); ++cut) {
         PiecesInput in(s.Wire, {cut});

@@ -15,6 +15,7 @@ void Begin(const RowPlan& plan, RowBuffer& row)
         ThrowProtocol("a row arrived without column metadata");
     row.Data.clear();
     row.Slots.resize(plan.Values.size());
+    row.Wire = {};
 }
 
 // Short values are copied with a few word moves instead of a call: most are 1 to 17 bytes.
@@ -90,6 +91,8 @@ void DecodeInPlace(TokenInput& in, const RowPlan& plan, RowBuffer& row)
             ReadInPlace(p, plan.Values[i], out, at, *slot);
     }
     row.Data.SetSize(at);
+    row.Wire = std::span<const std::uint8_t>(begin, std::size_t(p - begin));
+    row.Nbc = Nbc;
     in.Consume(std::size_t(p - begin));
 }
 

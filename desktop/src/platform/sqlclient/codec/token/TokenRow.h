@@ -18,6 +18,9 @@ struct RowBuffer {
     using Slot = SqlValueSlot;
     ByteBuffer Data;
     std::vector<Slot> Slots;
+    // The token body in the packet when the row was read in place there (see SqlRowBytes::Wire).
+    std::span<const std::uint8_t> Wire;
+    bool Nbc = false;
 
     std::span<const std::uint8_t> Bytes(std::size_t column) const
     {
