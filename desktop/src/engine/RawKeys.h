@@ -37,19 +37,8 @@ public:
     // The current row's key; a slot that is missing or not of its form's length is read through
     // the reader, which then fails as it would for a value.
     static void Read(const RowReader& reader, const Platform::SqlClient::SqlRowBytes& bytes,
-                     const std::vector<RawKeyColumn>& columns, RawKeyPart* key)
+                                            const std::vector<RawKeyColumn>& columns, RawKeyPart* key)
     {
-        // The usual key: one int column.
-        if (columns.size() == 1 && columns.front().Form == RawKey::Int32) {
-            const auto at = static_cast<std::size_t>(columns.front().Index);
-            if (at < bytes.Slots.size()) [[likely]] {
-                const Platform::SqlClient::SqlValueSlot& slot = bytes.Slots[at];
-                if (!slot.Null && slot.Length == 4 && std::size_t(slot.Offset) + 4 <= bytes.Data.size()) [[likely]] {
-                    *key = FromInteger(Little<qint32>(bytes.Data.data() + slot.Offset));
-                    return;
-                }
-            }
-        }
         for (const RawKeyColumn& column : columns) {
             const auto at = static_cast<std::size_t>(column.Index);
             if (at < bytes.Slots.size()) [[likely]] {
@@ -67,7 +56,9 @@ public:
         }
     }
 
-    static int Order(std::span<const RawKeyPart> a, std::span<const RawKeyPart> b) noexcept
+    static RawKeyPart FromInt32(const std::byte* at) noexcept { return FromInteger(Little<qint32>(at)); }
+
+    [[gnu::always_inline]] static int Order(std::span<const RawKeyPart> a, std::span<const RawKeyPart> b) noexcept
     {
         for (std::size_t j = 0; j < a.size(); ++j) {
             const RawKeyPart& x = a[j];

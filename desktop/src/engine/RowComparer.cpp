@@ -265,7 +265,7 @@ TableComparison RowComparer::CompareTableAsync(const TablePair& pair, RowConnect
                                                const std::optional<QString>& where, int rowLimit,
                                                const DifferenceCallback& onDifference, CancellationToken token)
 {
-    Counts counts(rowLimit);
+    Counts counts(rowLimit, pair);
     const QString table = pair.Source.FullName();
     try {
         const auto tally = [&](const MergedRow& row, const CancellationToken& t) {

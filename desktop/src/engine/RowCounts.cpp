@@ -13,16 +13,19 @@ void RowComparer::Counts::AddDifferenceAsync(const MergedRow& row, const Differe
     case RowState::OnlyInSource: ++m_onlyInSource; break;
     case RowState::OnlyInTarget: ++m_onlyInTarget; break;
     }
+    for (int i : row.Differing()) {
+        const auto at = static_cast<std::size_t>(i);
+        if (at >= m_changes.size())
+            m_changes.resize(at + 1, 0);
+        if (m_changes[at]++ == 0)
+            m_changed.push_back(i);
+    }
     // A row that is neither kept nor passed on only adds to the column tallies: no values needed.
     if (!onDifference && m_rows.size() >= m_rowLimit) {
-        for (const QString& name : row.ColumnNames())
-            ++m_changes[name];
         m_moreRows = true;
         return;
     }
     RowDifference d = row.Difference();
-    for (const QString& name : d.Columns)
-        ++m_changes[name];
     if (onDifference)
         onDifference(d, token);
     if (m_rows.size() < m_rowLimit)
@@ -33,7 +36,10 @@ void RowComparer::Counts::AddDifferenceAsync(const MergedRow& row, const Differe
 
 TableComparison RowComparer::Counts::Result(const QString& table, const std::optional<QString>& error) const
 {
-    return TableComparison{table, m_same, m_different, m_onlyInSource, m_onlyInTarget, m_rows, m_moreRows, error, m_changes};
+    ColumnChangeCounts changes;
+    for (int i : m_changed)
+        changes[m_pair.Columns[i].Name()] = m_changes[static_cast<std::size_t>(i)];
+    return TableComparison{table, m_same, m_different, m_onlyInSource, m_onlyInTarget, m_rows, m_moreRows, error, changes};
 }
 
 } // namespace Tessary::Rowsmith

@@ -9,7 +9,7 @@ namespace Tessary::Rowsmith {
 // each column differs.
 class RowComparer::Counts {
 public:
-    explicit Counts(int rowLimit) : m_rowLimit(rowLimit < 0 ? 0 : rowLimit) {}
+    Counts(int rowLimit, const TablePair& pair) : m_rowLimit(rowLimit < 0 ? 0 : rowLimit), m_pair(pair) {}
 
     // A Same row is only counted; any other is counted, kept while there is room and passed on.
     void AddAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token)
@@ -26,8 +26,12 @@ private:
     void AddDifferenceAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token);
 
     int m_rowLimit;
+    const TablePair& m_pair;
     QList<RowDifference> m_rows;
-    ColumnChangeCounts m_changes;
+    // How often each column differs, by position, and the positions in the order first seen:
+    // named only in the result, so that counting a row touches no text.
+    std::vector<qint64> m_changes;
+    std::vector<int> m_changed;
     qint64 m_same = 0, m_different = 0, m_onlyInSource = 0, m_onlyInTarget = 0;
     bool m_moreRows = false;
 };

@@ -23,14 +23,6 @@ public:
 
     // Moves to the next row; false when none is left. Blocks; wakes when the token is cancelled.
     virtual bool ReadAsync(Platform::Core::CancellationToken token) = 0;
-    // ReadAsync, then the new row's RowBytes (none after the last row): one call per row for the
-    // merge, which needs both.
-    virtual bool ReadBytesAsync(Platform::Core::CancellationToken token, Platform::SqlClient::SqlRowBytes& bytes)
-    {
-        const bool row = ReadAsync(std::move(token));
-        bytes = row ? RowBytes() : Platform::SqlClient::SqlRowBytes{};
-        return row;
-    }
     // Whether the response began with a result set at all (an empty one counts); readers that
     // only ever give one set say true.
     virtual bool HasResultSet() const { return true; }
@@ -65,6 +57,10 @@ public:
     // The current row's value bytes, each column's where RawValue would give it, so that a run
     // of columns can be compared with one memcmp; no slots when the reader does not offer them.
     virtual Platform::SqlClient::SqlRowBytes RowBytes() const { return {}; }
+    // RowBytes as a view the reader keeps up to date: after every ReadAsync that returned true it
+    // holds that row's, so the merge asks for it once rather than every row. Null when the reader
+    // keeps none; then RowBytes is asked per row.
+    virtual const Platform::SqlClient::SqlRowBytes* RowBytesView() const { return nullptr; }
     // The form of column i's bytes when the merge may read its keys from RowBytes; a reader that
     // names a form promises RowBytes with a slot for every column. None reads keys as values.
     virtual RawKey RawKeyOf(int /*i*/) const { return RawKey::None; }

@@ -17,9 +17,14 @@ RowComparer::RowStream::RowStream(RowReader& reader, const std::vector<ValueKind
         if (position < 0)
             position = static_cast<int>(j);
     }
-    if (m_reading.RawKeys) {
+    if (m_reading.RawKeys)
         m_reading.RowBytes = true;
+    if (m_reading.RowBytes && (m_view = reader.RowBytesView()))
+        m_bytes = m_view;
+    if (m_reading.RawKeys) {
         m_rawColumns = RawKeys::Columns(reader, keyIndexes);
+        if (m_rawColumns.size() == 1 && m_rawColumns.front().Form == RawKey::Int32)
+            m_int32Key = m_rawColumns.front().Index;
         m_keyCount = keyIndexes.size();
         m_rawStore.resize(2 * m_keyCount);
         m_raw = m_rawStore.data();
@@ -35,9 +40,11 @@ bool RowComparer::RowStream::MoveByValueAsync(const Platform::Core::Cancellation
     m_hadRow = m_hadRow || m_hasRow;
     if (m_hasRow)
         m_key.swap(m_previous);
-    m_hasRow = m_reading.RowBytes ? m_reader.ReadBytesAsync(token, m_bytes) : m_reader.ReadAsync(token);
+    m_hasRow = m_reader.ReadAsync(token);
     if (!m_hasRow)
         return EndAsync(token);
+    if (m_reading.RowBytes && !m_view)
+        m_ownBytes = m_reader.RowBytes();
     for (std::size_t j = 0; j < m_keyIndexes.size(); ++j)
         m_key[j] = DataValues::Read(m_reader, m_keyIndexes[j], m_keyKinds[j]);
     if (m_hadRow)

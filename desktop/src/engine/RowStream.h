@@ -18,20 +18,26 @@ public:
     };
     RowStream(RowReader& reader, const std::vector<ValueKind>& kinds, const std::vector<int>& keyIndexes, QString side,
               Reading reading);
+    // Points into itself (the row's bytes).
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
 
     // Reads the next row; false after the last. RowsmithException when its key repeats the
     // previous one or sorts before it, and after the last row when another result set follows.
-    bool MoveAsync(const Platform::Core::CancellationToken& token)
+    [[gnu::always_inline]] bool MoveAsync(const Platform::Core::CancellationToken& token)
     {
         // Raw keys, inline: this runs once per row of either side.
         if (!m_reading.RawKeys)
             return MoveByValueAsync(token);
         m_hadRow = m_hadRow || m_hasRow;
         std::swap(m_raw, m_previousRaw);
-        m_hasRow = m_reader.ReadBytesAsync(token, m_bytes);
+        m_hasRow = m_reader.ReadAsync(token);
         if (!m_hasRow) [[unlikely]]
             return EndAsync(token);
-        RawKeys::Read(m_reader, m_bytes, m_rawColumns, m_raw);
+        if (!m_view) [[unlikely]]
+            m_ownBytes = m_reader.RowBytes();
+        if (!ReadInt32Key()) [[unlikely]]
+            RawKeys::Read(m_reader, *m_bytes, m_rawColumns, m_raw);
         if (m_hadRow)
             if (const int order = RawKeys::Order({m_previousRaw, m_keyCount}, Raw()); order >= 0) [[unlikely]]
                 Refuse(order);
@@ -45,7 +51,7 @@ public:
     std::span<const RawKeyPart> Raw() const noexcept { return {m_raw, m_keyCount}; }
     bool RawKeys() const noexcept { return m_reading.RawKeys; }
     // The current row's bytes when Reading::RowBytes was asked for.
-    const Platform::SqlClient::SqlRowBytes& Bytes() const noexcept { return m_bytes; }
+    const Platform::SqlClient::SqlRowBytes& Bytes() const noexcept { return *m_bytes; }
     DataRow KeyRow() const;
     // Column i of the current row (key columns from the decoded key).
     DataValue Value(int i) const;
@@ -66,6 +72,19 @@ public:
     const std::vector<ValueKind>& KeyKinds() const noexcept { return m_keyKinds; }
 
 private:
+    // The usual key, one int column, read with as little as its slot needs; false for any other.
+    [[gnu::always_inline]] bool ReadInt32Key() noexcept
+    {
+        const auto at = static_cast<std::size_t>(m_int32Key);
+        const Platform::SqlClient::SqlRowBytes& bytes = *m_bytes;
+        if (m_int32Key < 0 || at >= bytes.Slots.size()) [[unlikely]]
+            return false;
+        const Platform::SqlClient::SqlValueSlot& slot = bytes.Slots[at];
+        if (slot.Null || slot.Length != 4 || std::size_t(slot.Offset) + 4 > bytes.Data.size()) [[unlikely]]
+            return false;
+        *m_raw = RawKeys::FromInt32(bytes.Data.data() + slot.Offset);
+        return true;
+    }
     bool MoveByValueAsync(const Platform::Core::CancellationToken& token);
     // After the last row: false, or RowsmithException when another result set follows.
     bool EndAsync(const Platform::Core::CancellationToken& token);
@@ -85,7 +104,11 @@ private:
     RawKeyPart* m_raw = nullptr;
     RawKeyPart* m_previousRaw = nullptr;
     std::size_t m_keyCount = 0;
-    Platform::SqlClient::SqlRowBytes m_bytes;
+    int m_int32Key = -1; // the column of a key that is one int column
+    // The current row's bytes: the reader's own view, or RowBytes taken every row.
+    const Platform::SqlClient::SqlRowBytes* m_view = nullptr;
+    Platform::SqlClient::SqlRowBytes m_ownBytes;
+    const Platform::SqlClient::SqlRowBytes* m_bytes = &m_ownBytes;
     bool m_hasRow = false;
     bool m_hadRow = false;
     std::vector<DataValue> m_key;
@@ -104,6 +127,8 @@ public:
     RowDifference Difference() const;
     // The names of the columns that differ, as Difference gives them, without reading any value.
     QStringList ColumnNames() const;
+    // Their positions in the pair's columns.
+    const std::vector<int>& Differing() const noexcept { return m_differing; }
 
 private:
     const TablePair& m_pair;

@@ -28,11 +28,6 @@ SqlRowReader::SqlRowReader(std::unique_ptr<Client::SqlDataReader> reader) : m_re
 
 bool SqlRowReader::ReadAsync(Platform::Core::CancellationToken token) { return m_reader->ReadAsync(std::move(token)); }
 
-bool SqlRowReader::ReadBytesAsync(Platform::Core::CancellationToken token, Platform::SqlClient::SqlRowBytes& bytes)
-{
-    return m_reader->ReadRowBytes(bytes, std::move(token));
-}
-
 // A SELECT always has a column, so a response without any is one without a result set.
 bool SqlRowReader::HasResultSet() const { return m_reader->FieldCount() > 0; }
 
@@ -132,6 +127,8 @@ QByteArray SqlRowReader::ColumnLayout(int i) const
 }
 
 Platform::SqlClient::SqlRowBytes SqlRowReader::RowBytes() const { return m_reader->GetRowBytes(); }
+
+const Platform::SqlClient::SqlRowBytes* SqlRowReader::RowBytesView() const { return &m_reader->RowBytesView(); }
 
 RawKey SqlRowReader::RawKeyOf(int i) const
 {

@@ -15,7 +15,6 @@ public:
     explicit SqlRowReader(std::unique_ptr<Platform::SqlClient::SqlDataReader> reader);
 
     bool ReadAsync(Platform::Core::CancellationToken token) override;
-    bool ReadBytesAsync(Platform::Core::CancellationToken token, Platform::SqlClient::SqlRowBytes& bytes) override;
     bool HasResultSet() const override;
     bool NextResultAsync(Platform::Core::CancellationToken token) override;
     int FieldCount() const override;
@@ -34,6 +33,7 @@ public:
     std::span<const std::byte> RawValue(int i) const override;
     QByteArray ColumnLayout(int i) const override;
     Platform::SqlClient::SqlRowBytes RowBytes() const override;
+    const Platform::SqlClient::SqlRowBytes* RowBytesView() const override;
     RawKey RawKeyOf(int i) const override;
 
     // A client value in the engine's form.

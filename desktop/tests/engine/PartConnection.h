@@ -11,7 +11,8 @@
 namespace Tessary::Rowsmith::Testing {
 
 enum class Sight {
-    Everything, // raw keys and whole-row bytes
+    Everything, // raw keys and whole-row bytes, through the reader's view
+    PerRowBytes, // the same, the row's bytes asked for every row
     NoRawKeys,  // whole-row bytes, keys read as values
     NoRowBytes, // layouts and single raw values only
     NoLayouts,  // values only
@@ -53,11 +54,21 @@ public:
     Platform::SqlClient::SqlRowBytes RowBytes() const override
     {
         ++m_calls.rowBytes;
-        return m_sight == Sight::Everything || m_sight == Sight::NoRawKeys ? m_inner->RowBytes() : Platform::SqlClient::SqlRowBytes{};
+        return Bytes() ? m_inner->RowBytes() : Platform::SqlClient::SqlRowBytes{};
     }
-    RawKey RawKeyOf(int i) const override { return m_sight == Sight::Everything ? m_inner->RawKeyOf(i) : RawKey::None; }
+    const Platform::SqlClient::SqlRowBytes* RowBytesView() const override
+    {
+        ++m_calls.rowBytes;
+        return Bytes() && m_sight != Sight::PerRowBytes ? m_inner->RowBytesView() : nullptr;
+    }
+    RawKey RawKeyOf(int i) const override
+    {
+        return m_sight == Sight::Everything || m_sight == Sight::PerRowBytes ? m_inner->RawKeyOf(i) : RawKey::None;
+    }
 
 private:
+    bool Bytes() const { return m_sight == Sight::Everything || m_sight == Sight::PerRowBytes || m_sight == Sight::NoRawKeys; }
+
     std::unique_ptr<RowReader> m_inner;
     Sight m_sight;
     PartCalls& m_calls;

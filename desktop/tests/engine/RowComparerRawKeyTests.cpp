@@ -166,10 +166,12 @@ TEST_P(RowComparerRawKeyTest, KeysFromRowBytesMergeAsKeysBuiltAsValues)
 {
     const Case& c = GetParam();
     const Outcome raw = Compare(c, Sight::Everything);
+    const Outcome perRow = Compare(c, Sight::PerRowBytes);
     const Outcome asValues = Compare(c, Sight::NoRawKeys);
     const Outcome general = Compare(c, Sight::NoLayouts);
 
     EXPECT_EQ(Heads(raw.rows), c.expected);
+    EXPECT_EQ(raw.rows, perRow.rows);
     EXPECT_EQ(raw.rows, asValues.rows);
     EXPECT_EQ(raw.rows, general.rows);
     EXPECT_EQ(raw.counts, general.counts);

@@ -40,12 +40,6 @@ std::span<const std::uint8_t> ValueOf(const Detail::ResponseReader& r, int ordin
     return r.Row().Bytes(std::size_t(ordinal));
 }
 
-SqlRowBytes BytesOf(const Codec::RowBuffer& row)
-{
-    return SqlRowBytes{std::as_bytes(std::span<const std::uint8_t>(row.Data.data(), row.Data.size())),
-                       std::span<const SqlValueSlot>(row.Slots), std::as_bytes(row.Wire), row.Nbc};
-}
-
 bool IsInt(const Codec::TypeInfo& t, DataType fixed, std::uint32_t width)
 {
     return t.Type == fixed || (t.Type == DataType::IntN && t.MaxLength == width);
@@ -239,14 +233,9 @@ SqlRowBytes SqlDataReader::GetRowBytes() const
         throw InvalidOperationException(QStringLiteral("The reader has no result set."));
     if (!m_response->OnRow())
         throw InvalidOperationException(QStringLiteral("Invalid attempt to read when no data is present."));
-    return BytesOf(m_response->Row());
+    return m_response->Row().View;
 }
 
-bool SqlDataReader::ReadRowBytes(SqlRowBytes& bytes, Core::CancellationToken token)
-{
-    const bool row = Read(std::move(token));
-    bytes = row ? BytesOf(m_response->Row()) : SqlRowBytes{};
-    return row;
-}
+const SqlRowBytes& SqlDataReader::RowBytesView() const { return m_response->Row().View; }
 
 } // namespace Tessary::Platform::SqlClient

@@ -73,9 +73,10 @@ public:
     // Every column's value bytes of the current row at once, as GetRawBytes gives them one by
     // one (a NULL's slot has Null set and no bytes). Valid until the next Read.
     SqlRowBytes GetRowBytes() const;
-    // Read, then the new row's bytes as GetRowBytes gives them (none after the last row): one call
-    // per row for a caller that needs both.
-    bool ReadRowBytes(SqlRowBytes& bytes, Core::CancellationToken token = {});
+    // GetRowBytes as a view the reader keeps up to date, for a caller that wants every row's
+    // bytes: after each Read that returned true it holds that row's; at any other time it means
+    // nothing. Lives as long as the reader.
+    const SqlRowBytes& RowBytesView() const;
 
 private:
     std::unique_ptr<Detail::ResponseReader> m_response;

@@ -151,17 +151,23 @@ RowPlan PlanRow(const std::vector<ColumnMetaData>& columns)
 void DecodeRow(TokenInput& in, const RowPlan& plan, RowBuffer& row)
 {
     Begin(plan, row);
-    if (FitsInChunk(in, plan, plan.MaxRowWireBytes))
-        return DecodeInPlace<false>(in, plan, row);
-    for (std::size_t i = 0; i < plan.Values.size(); ++i)
-        ReadColumn(in, plan.Values[i], row, i);
+    if (FitsInChunk(in, plan, plan.MaxRowWireBytes)) {
+        DecodeInPlace<false>(in, plan, row);
+    } else {
+        for (std::size_t i = 0; i < plan.Values.size(); ++i)
+            ReadColumn(in, plan.Values[i], row, i);
+    }
+    row.Publish();
 }
 
 void DecodeNbcRow(TokenInput& in, const RowPlan& plan, RowBuffer& row)
 {
     Begin(plan, row);
-    if (FitsInChunk(in, plan, plan.BitmapBytes + plan.MaxRowWireBytes))
-        return DecodeInPlace<true>(in, plan, row);
+    if (FitsInChunk(in, plan, plan.BitmapBytes + plan.MaxRowWireBytes)) {
+        DecodeInPlace<true>(in, plan, row);
+        row.Publish();
+        return;
+    }
     std::uint8_t bitmap[(65535 + 7) / 8];
     in.Read(bitmap, plan.BitmapBytes);
     for (std::size_t i = 0; i < plan.Values.size(); ++i) {
@@ -171,6 +177,7 @@ void DecodeNbcRow(TokenInput& in, const RowPlan& plan, RowBuffer& row)
         }
         ReadColumn(in, plan.Values[i], row, i);
     }
+    row.Publish();
 }
 
 } // namespace Tessary::Platform::SqlClient::Codec

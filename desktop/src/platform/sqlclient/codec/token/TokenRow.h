@@ -21,6 +21,15 @@ struct RowBuffer {
     // The token body in the packet when the row was read in place there (see SqlRowBytes::Wire).
     std::span<const std::uint8_t> Wire;
     bool Nbc = false;
+    // All of the above as one view, brought up to date by every decoded row: a reader hands out
+    // its address once rather than the row's bytes every row.
+    SqlRowBytes View;
+
+    void Publish()
+    {
+        View = SqlRowBytes{std::as_bytes(std::span<const std::uint8_t>(Data.data(), Data.size())),
+                           std::span<const Slot>(Slots), std::as_bytes(Wire), Nbc};
+    }
 
     std::span<const std::uint8_t> Bytes(std::size_t column) const
     {
