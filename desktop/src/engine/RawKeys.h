@@ -60,6 +60,9 @@ public:
 
     [[gnu::always_inline]] static int Order(std::span<const RawKeyPart> a, std::span<const RawKeyPart> b) noexcept
     {
+        // One integer column not NULL on either side: the usual key, settled by one word.
+        if (a.size() == 1 && !(a[0].Null | b[0].Null) && a[0].Low == b[0].Low)
+            return a[0].High < b[0].High ? -1 : (a[0].High != b[0].High);
         for (std::size_t j = 0; j < a.size(); ++j) {
             const RawKeyPart& x = a[j];
             const RawKeyPart& y = b[j];

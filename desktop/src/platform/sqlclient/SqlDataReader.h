@@ -31,10 +31,10 @@ public:
 
     // Next row of the current result set; false at its end.
     bool Read(Core::CancellationToken token = {});
-    bool ReadAsync(Core::CancellationToken token) { return Read(token); }
+    bool ReadAsync(Core::CancellationToken token) { return Read(std::move(token)); }
     // Moves to the next result set (skipping the current one's rows); false when there is none.
     bool NextResult(Core::CancellationToken token = {});
-    bool NextResultAsync(Core::CancellationToken token) { return NextResult(token); }
+    bool NextResultAsync(Core::CancellationToken token) { return NextResult(std::move(token)); }
     // Drains the response (ATTENTION when rows remain) and releases the connection.
     void Close();
     bool IsClosed() const;
