@@ -99,7 +99,9 @@ void MoneyData(WireWriter& w, const Column& c, const Value& v, bool small)
     bool negative = false;
     unsigned __int128 magnitude = 0;
     ValueText::ParseDecimal(NumberText(c, v), 19, 4, negative, magnitude);
-    const std::int64_t scaled = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    // Negated as unsigned: the smallest money value's magnitude, 2^63, has no positive int64.
+    const auto bits = static_cast<std::uint64_t>(magnitude);
+    const auto scaled = static_cast<std::int64_t>(negative ? 0 - bits : bits);
     if (small) {
         CheckRange(c, scaled, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
         w.U32(static_cast<std::uint32_t>(scaled));
