@@ -94,7 +94,10 @@ int main(int argc, char** argv)
         auto* window = new Rowsmith::Desktop::Views::ComparisonSettingsWindow(&model, &owner);
         const auto open = Clock::now();
         window->show();
-        QTest::qWaitForWindowExposed(window);
+        if (!QTest::qWaitForWindowExposed(window)) {
+            std::fprintf(stderr, "the window was never shown\n");
+            return 1;
+        }
         auto* list = window->findChild<QListView*>(QStringLiteral("Tables"));
         list->repaint();
         const double shown = Ms(open);

@@ -22,7 +22,7 @@ public:
     virtual ~RowReader() = default;
 
     // Moves to the next row; false when none is left. Blocks; wakes when the token is cancelled.
-    virtual bool ReadAsync(Platform::Core::CancellationToken token) = 0;
+    virtual bool ReadAsync(const Platform::Core::CancellationToken& token) = 0;
     // Whether the response began with a result set at all (an empty one counts); readers that
     // only ever give one set say true.
     virtual bool HasResultSet() const { return true; }

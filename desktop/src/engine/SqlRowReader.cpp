@@ -26,7 +26,7 @@ ExactDecimal FromSqlDecimal(const Client::SqlDecimal& d)
 
 SqlRowReader::SqlRowReader(std::unique_ptr<Client::SqlDataReader> reader) : m_reader(std::move(reader)) {}
 
-bool SqlRowReader::ReadAsync(Platform::Core::CancellationToken token) { return m_reader->ReadAsync(std::move(token)); }
+bool SqlRowReader::ReadAsync(const Platform::Core::CancellationToken& token) { return m_reader->Read(token); }
 
 // A SELECT always has a column, so a response without any is one without a result set.
 bool SqlRowReader::HasResultSet() const { return m_reader->FieldCount() > 0; }

@@ -14,7 +14,7 @@ class SqlRowReader : public RowReader {
 public:
     explicit SqlRowReader(std::unique_ptr<Platform::SqlClient::SqlDataReader> reader);
 
-    bool ReadAsync(Platform::Core::CancellationToken token) override;
+    bool ReadAsync(const Platform::Core::CancellationToken& token) override;
     bool HasResultSet() const override;
     bool NextResultAsync(Platform::Core::CancellationToken token) override;
     int FieldCount() const override;

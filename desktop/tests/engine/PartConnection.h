@@ -29,7 +29,7 @@ public:
     PartReader(std::unique_ptr<RowReader> inner, Sight sight, PartCalls& calls)
         : m_inner(std::move(inner)), m_sight(sight), m_calls(calls) {}
 
-    bool ReadAsync(Platform::Core::CancellationToken token) override { return m_inner->ReadAsync(token); }
+    bool ReadAsync(const Platform::Core::CancellationToken& token) override { return m_inner->ReadAsync(token); }
     bool HasResultSet() const override { return m_inner->HasResultSet(); }
     bool NextResultAsync(Platform::Core::CancellationToken token) override { return m_inner->NextResultAsync(token); }
     int FieldCount() const override { return m_inner->FieldCount(); }

@@ -51,7 +51,7 @@ SqlDataReader::SqlDataReader(std::unique_ptr<Detail::ResponseReader> response) :
 
 SqlDataReader::~SqlDataReader() { Close(); }
 
-bool SqlDataReader::Read(Core::CancellationToken token)
+bool SqlDataReader::Read(const Core::CancellationToken& token)
 {
     if (m_response->IsClosed())
         throw InvalidOperationException(QStringLiteral("Invalid attempt to call Read when reader is closed."));

@@ -30,8 +30,8 @@ public:
     SqlDataReader& operator=(const SqlDataReader&) = delete;
 
     // Next row of the current result set; false at its end.
-    bool Read(Core::CancellationToken token = {});
-    bool ReadAsync(Core::CancellationToken token) { return Read(std::move(token)); }
+    bool Read(const Core::CancellationToken& token = {});
+    bool ReadAsync(const Core::CancellationToken& token) { return Read(token); }
     // Moves to the next result set (skipping the current one's rows); false when there is none.
     bool NextResult(Core::CancellationToken token = {});
     bool NextResultAsync(Core::CancellationToken token) { return NextResult(std::move(token)); }

@@ -26,7 +26,7 @@ public:
         : m_side(std::move(side)), m_script(std::move(script)), m_log(std::move(log)) {}
     ~ScriptedReader() override { m_log->Events.append(m_side + QStringLiteral(" reader disposed")); }
 
-    bool ReadAsync(CancellationToken token) override
+    bool ReadAsync(const CancellationToken& token) override
     {
         // The scripted failure comes first, as a server's "cancelled" error races our own check.
         if (m_script.FailAfter && m_next == *m_script.FailAfter)
