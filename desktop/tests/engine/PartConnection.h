@@ -74,36 +74,39 @@ private:
     PartCalls& m_calls;
 };
 
+// What each wrapper holds: the real object and how much of it shows.
+template <class Inner>
+struct PartOf {
+    std::unique_ptr<Inner> inner;
+    Sight sight;
+    PartCalls& calls;
+};
+
 class PartCommand : public RowCommand {
 public:
-    PartCommand(std::unique_ptr<RowCommand> inner, Sight sight, PartCalls& calls)
-        : m_inner(std::move(inner)), m_sight(sight), m_calls(calls) {}
+    explicit PartCommand(PartOf<RowCommand> part) : m_part(std::move(part)) {}
     std::unique_ptr<RowReader> ExecuteReaderAsync(Platform::Core::CancellationToken token) override
     {
-        return std::make_unique<PartReader>(m_inner->ExecuteReaderAsync(token), m_sight, m_calls);
+        return std::make_unique<PartReader>(m_part.inner->ExecuteReaderAsync(token), m_part.sight, m_part.calls);
     }
-    void Cancel() override { m_inner->Cancel(); }
+    void Cancel() override { m_part.inner->Cancel(); }
 
 private:
-    std::unique_ptr<RowCommand> m_inner;
-    Sight m_sight;
-    PartCalls& m_calls;
+    PartOf<RowCommand> m_part;
 };
 
 class PartConnection : public RowConnection {
 public:
     PartConnection(std::unique_ptr<SqlRowConnection> inner, Sight sight, PartCalls& calls)
-        : m_inner(std::move(inner)), m_sight(sight), m_calls(calls) {}
+        : m_part{std::move(inner), sight, calls} {}
     std::unique_ptr<RowCommand> CreateCommand(const QString& text) override
     {
-        return std::make_unique<PartCommand>(m_inner->CreateCommand(text), m_sight, m_calls);
+        return std::make_unique<PartCommand>(PartOf<RowCommand>{m_part.inner->CreateCommand(text), m_part.sight, m_part.calls});
     }
-    Platform::SqlClient::SqlConnection* Client() noexcept override { return m_inner->Client(); }
+    Platform::SqlClient::SqlConnection* Client() noexcept override { return m_part.inner->Client(); }
 
 private:
-    std::unique_ptr<SqlRowConnection> m_inner;
-    Sight m_sight;
-    PartCalls& m_calls;
+    PartOf<SqlRowConnection> m_part;
 };
 
 } // namespace Tessary::Rowsmith::Testing
