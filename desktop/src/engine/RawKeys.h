@@ -35,28 +35,22 @@ public:
     static std::vector<RawKeyColumn> Columns(const RowReader& reader, const std::vector<int>& keyIndexes);
 
     // The current row's key; a slot that is missing or not of its form's length is read through
-    // the reader, which then fails as it would for a value.
-    static void Read(const RowReader& reader, const Platform::SqlClient::SqlRowBytes& bytes,
+    // the reader, which then fails as it would for a value. Inline: it runs for every row.
+    [[gnu::always_inline]] static void Read(const RowReader& reader, const Platform::SqlClient::SqlRowBytes& bytes,
                                             const std::vector<RawKeyColumn>& columns, RawKeyPart* key)
     {
         for (const RawKeyColumn& column : columns) {
-            const auto at = static_cast<std::size_t>(column.Index);
-            if (at < bytes.Slots.size()) [[likely]] {
-                const Platform::SqlClient::SqlValueSlot& slot = bytes.Slots[at];
-                if (slot.Null) {
-                    *key++ = RawKeyPart{};
-                    continue;
-                }
-                if (slot.Length == column.Width && std::size_t(slot.Offset) + slot.Length <= bytes.Data.size()) [[likely]] {
-                    *key++ = FromBytes(column.Form, bytes.Data.data() + slot.Offset);
-                    continue;
-                }
-            }
-            *key++ = ThroughReader(reader, column);
+            if (!FromSlot(bytes, column, *key)) [[unlikely]]
+                *key = ThroughReader(reader, column);
+            ++key;
         }
     }
 
-    static RawKeyPart FromInt32(const std::byte* at) noexcept { return FromInteger(Little<qint32>(at)); }
+    // The usual key, one int column at index: Read with its form and width as constants.
+    [[gnu::always_inline]] static bool ReadInt32(const Platform::SqlClient::SqlRowBytes& bytes, int index, RawKeyPart& key) noexcept
+    {
+        return FromSlot(bytes, RawKeyColumn{index, RawKey::Int32, 4}, key);
+    }
 
     [[gnu::always_inline]] static int Order(std::span<const RawKeyPart> a, std::span<const RawKeyPart> b) noexcept
     {
@@ -94,7 +88,7 @@ private:
         return value;
     }
 
-    static RawKeyPart FromBytes(RawKey form, const std::byte* at) noexcept
+    [[gnu::always_inline]] static RawKeyPart FromBytes(RawKey form, const std::byte* at) noexcept
     {
         switch (form) {
         case RawKey::Int32: return FromInteger(Little<qint32>(at));
@@ -105,6 +99,24 @@ private:
         case RawKey::None: break;
         }
         return {};
+    }
+
+    // The column's key from its slot; false when the slot is missing or not of the form's length.
+    [[gnu::always_inline]] static bool FromSlot(const Platform::SqlClient::SqlRowBytes& bytes, const RawKeyColumn& column,
+                                                RawKeyPart& part) noexcept
+    {
+        const auto at = static_cast<std::size_t>(column.Index);
+        if (at >= bytes.Slots.size()) [[unlikely]]
+            return false;
+        const Platform::SqlClient::SqlValueSlot& slot = bytes.Slots[at];
+        if (slot.Null) {
+            part = RawKeyPart{};
+            return true;
+        }
+        if (slot.Length != column.Width || std::size_t(slot.Offset) + slot.Length > bytes.Data.size()) [[unlikely]]
+            return false;
+        part = FromBytes(column.Form, bytes.Data.data() + slot.Offset);
+        return true;
     }
 
     static RawKeyPart ThroughReader(const RowReader& reader, const RawKeyColumn& column);

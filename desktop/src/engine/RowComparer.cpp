@@ -32,9 +32,6 @@ enum class ColumnWay : quint8 { Key, Raw, Value };
 bool SameColumn(const RowStream& s, const RowStream& t, int i, ValueKind kind, ColumnWay way)
 {
     if (way == ColumnWay::Key) {
-        // Raw keys that merged are equal words, which only equal values give.
-        if (s.RawKeys() && t.RawKeys())
-            return true;
         const auto position = static_cast<std::size_t>(s.KeyPosition(i));
         return DataValues::Same(kind, s.Key()[position], t.Key()[position]);
     }
@@ -60,7 +57,8 @@ struct RawRun {
     bool Run;
 };
 
-// The steps in column order; key columns are left out when raw keys settle them.
+// The steps in column order. With raw keys the key columns are left out: merged raw keys are
+// equal words, which only equal values give.
 std::vector<RawRun> Steps(const std::vector<ColumnWay>& ways, bool rawKeys)
 {
     std::vector<RawRun> steps;

@@ -120,16 +120,9 @@ RowDifference RowComparer::MergedRow::Difference() const
     if (m_state == RowState::OnlyInSource)
         return d;
     d.Target = m_target->Row();
-    d.Columns = ColumnNames();
-    return d;
-}
-
-QStringList RowComparer::MergedRow::ColumnNames() const
-{
-    QStringList names;
     for (int i : m_differing)
-        names.append(m_pair.Columns[i].Name());
-    return names;
+        d.Columns.append(m_pair.Columns[i].Name());
+    return d;
 }
 
 } // namespace Tessary::Rowsmith

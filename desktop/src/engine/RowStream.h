@@ -36,7 +36,7 @@ public:
             return EndAsync(token);
         if (!m_view) [[unlikely]]
             m_ownBytes = m_reader.RowBytes();
-        if (!ReadInt32Key()) [[unlikely]]
+        if (m_int32Key < 0 || !RawKeys::ReadInt32(*m_bytes, m_int32Key, *m_raw)) [[unlikely]]
             RawKeys::Read(m_reader, *m_bytes, m_rawColumns, m_raw);
         if (m_hadRow)
             if (const int order = RawKeys::Order({m_previousRaw, m_keyCount}, Raw()); order >= 0) [[unlikely]]
@@ -49,7 +49,6 @@ public:
     const std::vector<DataValue>& Key() const noexcept { return m_key; }
     // The current row's key from its bytes (with raw keys).
     std::span<const RawKeyPart> Raw() const noexcept { return {m_raw, m_keyCount}; }
-    bool RawKeys() const noexcept { return m_reading.RawKeys; }
     // The current row's bytes when Reading::RowBytes was asked for.
     const Platform::SqlClient::SqlRowBytes& Bytes() const noexcept { return *m_bytes; }
     DataRow KeyRow() const;
@@ -69,22 +68,8 @@ public:
             return RawKeys::Order(a.Raw(), b.Raw());
         return Order(a.m_keyKinds, a.m_key, b.m_key);
     }
-    const std::vector<ValueKind>& KeyKinds() const noexcept { return m_keyKinds; }
 
 private:
-    // The usual key, one int column, read with as little as its slot needs; false for any other.
-    [[gnu::always_inline]] bool ReadInt32Key() noexcept
-    {
-        const auto at = static_cast<std::size_t>(m_int32Key);
-        const Platform::SqlClient::SqlRowBytes& bytes = *m_bytes;
-        if (m_int32Key < 0 || at >= bytes.Slots.size()) [[unlikely]]
-            return false;
-        const Platform::SqlClient::SqlValueSlot& slot = bytes.Slots[at];
-        if (slot.Null || slot.Length != 4 || std::size_t(slot.Offset) + 4 > bytes.Data.size()) [[unlikely]]
-            return false;
-        *m_raw = RawKeys::FromInt32(bytes.Data.data() + slot.Offset);
-        return true;
-    }
     bool MoveByValueAsync(const Platform::Core::CancellationToken& token);
     // After the last row: false, or RowsmithException when another result set follows.
     bool EndAsync(const Platform::Core::CancellationToken& token);
@@ -125,8 +110,6 @@ public:
     RowState State() const noexcept { return m_state; }
     // Builds the full RowDifference (allocates; never needed for a counted Same row).
     RowDifference Difference() const;
-    // The names of the columns that differ, as Difference gives them, without reading any value.
-    QStringList ColumnNames() const;
     // Their positions in the pair's columns.
     const std::vector<int>& Differing() const noexcept { return m_differing; }
 
