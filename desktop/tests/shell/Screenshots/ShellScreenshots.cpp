@@ -4,17 +4,15 @@
 
 #include "platform/ui/GuardedApplication.h"
 #include "shell/Settings/SettingsStore.h"
-#include "shell/Themes/ThemeSwitcher.h"
 #include "shell/ViewModels/SettingsViewModel.h"
 #include "shell/Views/AboutWindow.h"
 #include "shell/Views/ConfirmWindow.h"
 #include "shell/Views/CrashWindow.h"
 #include "shell/Views/SettingsWindow.h"
+#include "support/shell/Screenshot.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTest>
-#include <cstdio>
 
 using namespace Tessary::Desktop;
 
@@ -22,13 +20,7 @@ namespace {
 
 bool Save(QWidget& window, const QString& folder, const QString& name)
 {
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
-    QTest::qWait(200);
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    const bool saved = window.grab().save(path);
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    const bool saved = Testing::SaveScreenshot(window, folder, name);
     window.close();
     return saved;
 }
@@ -38,16 +30,11 @@ bool Save(QWidget& window, const QString& folder, const QString& name)
 int main(int argc, char** argv)
 {
     Tessary::Platform::Ui::GuardedApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <output folder> light|dark\n", argv[0]);
+    const auto run = Testing::StartScreenshots(app, argc, argv);
+    if (!run)
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const bool dark = QString::fromLatin1(argv[2]) == QStringLiteral("dark");
-    QDir().mkpath(folder);
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
-    Themes::ThemeSwitcher::Apply(&app, dark ? Themes::ThemeVariant::Dark : Themes::ThemeVariant::Light);
-    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    const QString& folder = run->Folder;
+    const QString& suffix = run->Suffix;
 
     QTemporaryDir data;
     Settings::SettingsStore store(QDir(data.path()).filePath(QStringLiteral("desktop.json")));

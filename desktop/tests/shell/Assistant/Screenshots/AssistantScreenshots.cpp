@@ -12,15 +12,13 @@
 #include "shell/Assistant/Views/AssistantPanel.h"
 #include "shell/Assistant/Views/AssistantSettingsWindow.h"
 #include "shell/Assistant/Views/AssistantWindow.h"
-#include "shell/Themes/ThemeSwitcher.h"
 #include "support/secrets/FakeSecretStore.h"
+#include "support/shell/Screenshot.h"
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTest>
-#include <cstdio>
 
 using namespace Tessary::Desktop;
 using Tessary::Assistant::AssistantCall;
@@ -30,14 +28,7 @@ namespace {
 
 bool Save(QWidget& window, const QString& folder, const QString& name)
 {
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
-    QTest::qWait(200);
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    const bool saved = window.grab().save(path);
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
+    return Testing::SaveScreenshot(window, folder, name);
 }
 
 void FillConversation(ViewModels::AssistantViewModel& vm)
@@ -68,15 +59,11 @@ void FillConversation(ViewModels::AssistantViewModel& vm)
 int main(int argc, char** argv)
 {
     Tessary::Platform::Ui::GuardedApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <output folder> light|dark\n", argv[0]);
+    const auto run = Testing::StartScreenshots(app, argc, argv);
+    if (!run)
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const bool dark = QString::fromLatin1(argv[2]) == QStringLiteral("dark");
-    QDir().mkpath(folder);
-    Themes::ThemeSwitcher::Apply(&app, dark ? Themes::ThemeVariant::Dark : Themes::ThemeVariant::Light);
-    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    const QString& folder = run->Folder;
+    const QString& suffix = run->Suffix;
 
     QTemporaryDir data;
     auto secrets = std::make_shared<FakeSecretStore>();
