@@ -42,13 +42,7 @@ protected:
         sql->open = [this](const SqlTarget& side) -> std::unique_ptr<Rowsmith::RowConnection> {
             if (side.Database != u"tgt")
                 return nullptr;
-            auto connection = std::make_unique<Platform::SqlClient::SqlConnection>(
-                QStringLiteral("Data Source=127.0.0.1,%1;Initial Catalog=master;Encrypt=False;Connect Timeout=10")
-                    .arg(server.Port()),
-                Platform::SqlClient::SqlCredential(server.Options().userName, server.Options().password));
-            connection->SetTrustedCaFile(server.CaFile());
-            connection->Open();
-            return std::make_unique<Rowsmith::SqlRowConnection>(std::move(connection));
+            return std::make_unique<Rowsmith::SqlRowConnection>(Rowsmith::Testing::OpenTo(server));
         };
         return main->Current();
     }

@@ -8,7 +8,7 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/SyncChoicesViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/TableResultViewModel.h"
 #include "engine/SqlRowConnection.h"
-#include "platform/sqlclient/SqlConnection.h"
+#include "engine/Sync/TdsTarget.h"
 #include "support/common/FakeClock.h"
 #include "support/tds/TdsTestServer.h"
 
@@ -78,13 +78,7 @@ protected:
                 onOpen(side);
             if (side.Database != u"tgt")
                 return nullptr;
-            auto connection = std::make_unique<Platform::SqlClient::SqlConnection>(
-                QStringLiteral("Data Source=127.0.0.1,%1;Initial Catalog=master;Encrypt=False;Connect Timeout=10")
-                    .arg(server.Port()),
-                Platform::SqlClient::SqlCredential(server.Options().userName, server.Options().password));
-            connection->SetTrustedCaFile(server.CaFile());
-            connection->Open();
-            return std::make_unique<Rowsmith::SqlRowConnection>(std::move(connection));
+            return std::make_unique<Rowsmith::SqlRowConnection>(Rowsmith::Testing::OpenTo(server));
         };
         return vm;
     }
