@@ -3,48 +3,23 @@
 #include "assistant/AssistantAction.h"
 #include "assistant/AssistantMessage.h"
 #include "assistant/Providers/ProviderHttp.h"
+#include "support/common/AwaitTask.h"
 #include "support/http/TestHttpServer.h"
 #include "foundation/Secrets/ISecretStore.h"
 #include "foundation/Secrets/SecureStoreUnavailableException.h"
 #include "platform/core/Exception.h"
 
-#include <QCoro/QCoroTask>
 #include <QMap>
 #include <QString>
-#include <QTest>
 
 #include <chrono>
-#include <cstdlib>
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
 
 namespace Tessary::Tests::Assistant {
 
-// Runs the task to its end on this thread's event loop and gives its result or rethrows its
-// failure (QCoro's own waitFor would lose it and wait for ever).
-template <class T>
-T Await(QCoro::Task<T> task, int timeoutMs = 30000)
-{
-    std::optional<T> result;
-    std::exception_ptr failure;
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            result.emplace(co_await task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    QCoro::Task<> running = run();
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
-        std::abort(); // the frame still refers to this one: nothing can go on safely
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*result);
-}
+using Tests::Await;
 
 // Runs the task and gives the message of the failure it ends with, with its type checked.
 template <class Failure, class T>

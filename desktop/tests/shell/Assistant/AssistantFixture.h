@@ -1,37 +1,16 @@
 #pragma once
 
 #include "assistant/AssistantService.h"
+#include "support/common/AwaitTask.h"
 #include "support/common/TemporaryFolder.h"
 #include "support/secrets/FakeSecretStore.h"
 #include "shell/Assistant/ScriptedProvider.h"
 
-#include <QCoro/QCoroTask>
-#include <QTest>
-
-#include <cstdlib>
 #include <memory>
 
 namespace Tessary::Tests::ShellAssistant {
 
-// Runs the task to its end on this thread's event loop; its failure is rethrown.
-inline void Await(QCoro::Task<> task, int timeoutMs = 10000)
-{
-    bool done = false;
-    std::exception_ptr failure;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            co_await task;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    QCoro::Task<> running = run();
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
-        std::abort(); // the frame still refers to this one: nothing can go on safely
-    if (failure)
-        std::rethrow_exception(failure);
-}
+using Tests::Await;
 
 // An assistant service over a temporary "assistant.json", an in-memory secret store and a
 // scripted provider.
