@@ -9,6 +9,7 @@
 #include "foundation/Diagnostics/TessaryPaths.h"
 #include "foundation/Identity/SignInService.h"
 #include "foundation/Secrets/OsSecretStore.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/mvvm/UiThread.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WindowList.h"
@@ -42,6 +43,19 @@ const QString Title = QStringLiteral("Tessary Rowsmith");
 QString InFolder(const QString& name)
 {
     return QDir(Core::TessaryPaths::AppDataFolder()).filePath(name);
+}
+
+// Every file the program writes whole in its data folder, the copies of damaged ones among them.
+const char* const StateFiles[] = {"desktop.json",       "desktop.json.damaged", "account.json",
+                                  "rowsmith-desktop.json", "rowsmith-desktop.json.damaged", "assistant.json",
+                                  "assistant-dock.txt"};
+
+// A write cut off by a crash or a kill leaves its temporary file beside the state file; nothing
+// else will ever remove it.
+void RemoveLeftoverTemporaryFiles()
+{
+    for (const char* name : StateFiles)
+        Platform::Core::AtomicFile::RemoveLeftovers(InFolder(QString::fromLatin1(name)));
 }
 
 } // namespace
@@ -82,6 +96,7 @@ bool App::Start(QApplication& application)
     // Before any state file is read, so a failure while reading one is already caught; its check
     // for an earlier crash is posted before the main view model's start.
     Tessary::Desktop::Diagnostics::CrashHandler::Attach(Title);
+    RemoveLeftoverTemporaryFiles();
     try {
         m_settings = std::make_unique<Tessary::Desktop::Settings::SettingsStore>(InFolder(QStringLiteral("desktop.json")));
     } catch (const std::exception& e) {

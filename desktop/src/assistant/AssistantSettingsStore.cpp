@@ -1,6 +1,7 @@
 #include "assistant/AssistantSettingsStore.h"
 
 #include "assistant/AssistantJsonContext.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PrivateFolder.h"
 
@@ -71,12 +72,8 @@ AssistantSettings AssistantSettingsStore::Save(const AssistantSettings& settings
     saved.Model = checked.Model;
     const QByteArray bytes = AssistantJsonContext::Write(saved);
 
-    // In place, in one write: the file holds no secret and a later save rewrites it whole.
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        Fail(QStringLiteral("written"), m_path, file);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        Fail(QStringLiteral("written"), m_path, file);
+    // Like every state file, so a save that fails half way leaves the earlier settings whole.
+    AtomicFile::WriteAllBytes(m_path, bytes);
     return checked;
 }
 

@@ -19,8 +19,8 @@ public:
     // file that cannot be opened or read throws its I/O failure.
     std::optional<AssistantSettings> Load() const;
 
-    // Checks the settings (a refusal throws and writes nothing), writes them in place in one write
-    // and gives them as checked.
+    // Checks the settings (a refusal throws and writes nothing), writes them through a temporary
+    // file moved over the old one and gives them as checked. A failed write leaves the file as it was.
     AssistantSettings Save(const AssistantSettings& settings) const;
 
 private:

@@ -3,6 +3,7 @@
 #include "engine/RowFilter.h"
 #include "engine/RowsmithProjectException.h"
 #include "engine/RowsmithProjectFile.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JsonReader.h"
 #include "platform/core/OrdinalText.h"
@@ -247,12 +248,9 @@ QString RowsmithProject::SaveAsync(const QString& path, const SqlTarget& source,
     // Data that would not read back is refused before anything is written.
     Parse(text, full);
     Platform::Core::ThrowIfCancellationRequested(token);
-    QFile file(full);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        throw Platform::Core::IOException(QStringLiteral("The project file ") + full + QStringLiteral(" can not be written: ") +
-                                          file.errorString() + u'.');
-    file.close();
+    // Through a temporary file beside it: a save that fails or is cut off leaves the earlier
+    // project whole.
+    Platform::Core::AtomicFile::WriteAllBytes(full, text.toUtf8());
     return full;
 }
 

@@ -35,7 +35,8 @@ struct RowsmithProject {
     // is missing or can not be read.
     static RowsmithProject LoadAsync(const QString& path, Platform::Core::CancellationToken token);
     static RowsmithProject Parse(const QString& json, const QString& path);
-    // Writes the file in place after its text has read back; gives the full path.
+    // Writes the file through a temporary file moved over it, once its text has read back, so a
+    // failed save leaves an earlier project whole; gives the full path.
     static QString SaveAsync(const QString& path, const Sql::SqlTarget& source, const Sql::SqlTarget& target,
                              const Rowsmith::MatchOptions& options, const RowFilters& where, Platform::Core::CancellationToken token);
     // The file's text: two-space indents, CR LF, one CR LF at the end.

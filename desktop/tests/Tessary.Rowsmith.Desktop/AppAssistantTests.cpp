@@ -53,6 +53,22 @@ TEST_F(AppAssistantTest, StartUpGivesTheBagAndTheConversationOneServiceOverAssis
     EXPECT_TRUE(settings->isEnabled());
 }
 
+TEST_F(AppAssistantTest, AnAssistantJsonThatCannotBeReadStartsTheProgramWithTheAssistantNotSetUp)
+{
+    const QString path = folder.File(QStringLiteral("Tessary/assistant.json"));
+    folder.Write(QStringLiteral("Tessary/assistant.json/inside.txt"), "a folder where the file should be");
+    ASSERT_TRUE(app.Start(*qApp));
+    Tessary::Tests::PumpQueued();
+    EXPECT_TRUE(reports.isEmpty());
+    Tessary::Desktop::ViewModels::AssistantViewModel* assistant = app.Main()->Assistant();
+    EXPECT_FALSE(assistant->IsSetUp());
+    EXPECT_TRUE(assistant->Using().isEmpty());
+    ASSERT_TRUE(assistant->Error().has_value());
+    EXPECT_TRUE(assistant->Error()->contains(path)) << assistant->Error()->toStdString();
+    EXPECT_EQ(folder.Entries(QStringLiteral("Tessary/assistant.json")), QStringList{QStringLiteral("inside.txt")});
+    EXPECT_EQ(folder.Read(QStringLiteral("Tessary/assistant.json/inside.txt")), "a folder where the file should be");
+}
+
 TEST_F(AppAssistantTest, TheToggleTheMenuItemAndTheDockFollowOneAnother)
 {
     ASSERT_TRUE(app.Start(*qApp));

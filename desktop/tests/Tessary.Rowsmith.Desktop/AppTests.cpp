@@ -86,6 +86,27 @@ TEST_F(AppTest, AStateFileThatCannotBeReadStopsTheStartWithItsReasonAndTouchesNo
     }
 }
 
+TEST_F(AppTest, StartUpRemovesTheTemporaryFilesOfInterruptedWritesAndNothingElse)
+{
+    const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QStringList leftovers;
+    for (const char* name : {"desktop.json", "account.json", "rowsmith-desktop.json", "assistant.json",
+                             "assistant-dock.txt", "rowsmith-desktop.json.damaged"})
+        leftovers << QString::fromUtf8(name) + u'.' + hex + QStringLiteral(".tmp");
+    const QStringList others{QStringLiteral("notes.json.") + hex + QStringLiteral(".tmp"),
+                             QStringLiteral("desktop.json.old.tmp"), QStringLiteral("desktop.json.") + hex.toUpper() +
+                                                                        QStringLiteral(".tmp")};
+    for (const QString& name : leftovers + others)
+        folder.Write(QStringLiteral("Tessary/") + name, "cut off");
+
+    App app(report);
+    ASSERT_TRUE(app.Start(*qApp));
+    EXPECT_TRUE(reports.isEmpty());
+    QStringList kept = others;
+    kept.sort();
+    EXPECT_EQ(folder.Entries(QStringLiteral("Tessary")), kept);
+}
+
 TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramUnlessASyncRuns)
 {
     App app(report);

@@ -4,10 +4,12 @@
 #include "assistant/AssistantSecrets.h"
 #include "assistant/AssistantSettingsStore.h"
 #include "platform/core/Exceptions.h"
+#include "support/common/FileSizeLimit.h"
 #include "support/common/TemporaryFolder.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Tessary::Assistant;
 using Tessary::Tests::TemporaryFolder;
@@ -155,6 +157,29 @@ TEST(AssistantSettingsStore, AFolderAtThePathReachesTheCaller)
     EXPECT_THROW(store.Load(), Tessary::Platform::Core::IOException);
     EXPECT_THROW(store.Save({AssistantProvider::Anthropic, std::nullopt, QStringLiteral("m")}),
                  Tessary::Platform::Core::IOException);
+}
+
+TEST(AssistantSettingsStore, ASaveThatFailsHalfWayKeepsTheEarlierSettingsAndALinkStays)
+{
+    TemporaryFolder folder;
+    const AssistantSettingsStore store(folder.File("assistant.json"));
+    store.Save({AssistantProvider::OpenAI, std::nullopt, QStringLiteral("gpt-5")});
+    const QByteArray earlier = folder.Read("assistant.json");
+    {
+        Tessary::Tests::FileSizeLimit limit(20);
+        if (!limit.Active())
+            GTEST_SKIP() << "the file-size limit cannot be lowered here";
+        EXPECT_THROW(store.Save({AssistantProvider::Anthropic, std::nullopt, QStringLiteral("claude-x")}),
+                     Tessary::Platform::Core::IOException);
+    }
+    EXPECT_EQ(folder.Read("assistant.json"), earlier);
+    EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("assistant.json")});
+
+    const QString link = folder.File("linked.json");
+    ASSERT_EQ(::symlink("assistant.json", QFile::encodeName(link).constData()), 0);
+    AssistantSettingsStore(link).Save({AssistantProvider::Anthropic, std::nullopt, QStringLiteral("claude-x")});
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), folder.File("assistant.json"));
+    EXPECT_EQ(store.Load()->Model, QStringLiteral("claude-x"));
 }
 
 TEST(AssistantSecrets, KeepsTheKeyTrimmedAndRefusesWhatCannotBeSent)

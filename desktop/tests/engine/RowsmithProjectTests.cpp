@@ -4,7 +4,14 @@
 #include "platform/core/Exceptions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "support/common/FileSizeLimit.h"
+#include "support/common/TemporaryFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/QStringPrinting.h"
 
@@ -212,6 +219,43 @@ TEST(RowsmithProjectTest, SavesLoadsAndRefusesWhatWouldNotReadBack)
     blank.Set(S("dbo.T"), S(" "));
     EXPECT_THROW(RowsmithProject::SaveAsync(refused, source, target, {}, blank, {}), RowsmithProjectException);
     EXPECT_FALSE(QFile::exists(refused));
+}
+
+TEST(RowsmithProjectTest, ASaveThatFailsLeavesTheEarlierProjectWholeAndALinkedProjectKeepsItsLink)
+{
+    Tessary::Tests::TemporaryFolder folder;
+    const QString path = folder.File(S("shop.rowsmith.json"));
+    const SqlTarget source{S("srv"), S("A"), SqlSignIn::Entra, false, std::nullopt};
+    const SqlTarget target{S("srv"), S("B"), SqlSignIn::Windows, false, std::nullopt};
+    RowsmithProject::SaveAsync(path, source, target, {}, {}, {});
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+    const QByteArray earlier = folder.Read(S("shop.rowsmith.json"));
+
+    // A disk that fills half way through the new text.
+    MatchOptions longer;
+    for (int i = 0; i < 50; ++i)
+        longer.Include.append(S("dbo.Table%1").arg(i));
+    {
+        Tessary::Tests::FileSizeLimit limit(static_cast<rlim_t>(earlier.size()));
+        if (!limit.Active())
+            GTEST_SKIP() << "the file-size limit cannot be lowered here";
+        EXPECT_THROW(RowsmithProject::SaveAsync(path, source, target, longer, {}, {}), IOException);
+    }
+    EXPECT_EQ(folder.Read(S("shop.rowsmith.json")), earlier);
+    EXPECT_EQ(folder.Entries(), QStringList{S("shop.rowsmith.json")});
+    EXPECT_EQ(RowsmithProject::LoadAsync(path, {}).Target, target);
+
+    // A save that succeeds keeps the file's permissions; through a link it replaces the file the
+    // link leads to.
+    const QString link = folder.File(S("link.rowsmith.json"));
+    ASSERT_EQ(::symlink("shop.rowsmith.json", QFile::encodeName(link).constData()), 0);
+    RowsmithProject::SaveAsync(link, source, target, longer, {}, {});
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), path);
+    EXPECT_EQ(RowsmithProject::LoadAsync(path, {}).Include.size(), 50);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(folder.Entries(), (QStringList{S("link.rowsmith.json"), S("shop.rowsmith.json")}));
 }
 
 TEST(RowsmithProjectTest, LoadFindsTheFileAndDropsAByteOrderMark)

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,6 +52,61 @@ void SyncFolder(const QByteArray& folder)
     }
 }
 
+// The file a chain of symbolic links ends at (which need not exist yet); the path itself when it
+// is no link. Renaming over a link would replace the link and leave the file it names stale.
+QString FinalTarget(const QString& path)
+{
+    QString current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray name = QFile::encodeName(current);
+        struct stat link {};
+        if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return current;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(name.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (size < 0 || size >= target.size())
+            ThrowFor(size < 0 ? errno : ENAMETOOLONG, QStringLiteral("following its link"), path);
+        target.truncate(size);
+        const QString next = QFile::decodeName(target);
+        // A relative link is relative to the folder holding the link; ".." is left for the system
+        // to resolve, since the folder may itself be reached through a link.
+        current = QDir::isAbsolutePath(next) ? next : QFileInfo(current).path() + QLatin1Char('/') + next;
+    }
+    ThrowFor(ELOOP, QStringLiteral("following its link"), path);
+}
+
+bool IsTemporaryNameOf(const QString& entry, const QString& base)
+{
+    constexpr qsizetype Digits = 32;
+    const qsizetype expected = base.size() + 1 + Digits + 4;
+    if (entry.size() != expected || !entry.startsWith(base) || entry[base.size()] != QLatin1Char('.') ||
+        !entry.endsWith(QLatin1String(".tmp")))
+        return false;
+    for (qsizetype i = base.size() + 1; i < base.size() + 1 + Digits; ++i) {
+        const QChar c = entry[i];
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
+}
+
+void RemoveLeftoversBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString base = info.fileName();
+    if (base.isEmpty())
+        return;
+    const QDir folder = info.dir();
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!IsTemporaryNameOf(entry, base))
+            continue;
+        const QByteArray name = QFile::encodeName(folder.filePath(entry));
+        struct stat st {};
+        if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(name.constData());
+    }
+}
+
 } // namespace
 
 QString AtomicFile::TemporaryPathFor(const QString& path)
@@ -65,8 +121,9 @@ void AtomicFile::WriteAllBytes(const QString& path, const QByteArray& bytes)
 {
     if (path.isEmpty())
         throw ArgumentException(QStringLiteral("The path is empty."), QStringLiteral("path"));
-    const QString temporary = TemporaryPathFor(path);
-    const QByteArray target = QFile::encodeName(path);
+    const QString final = FinalTarget(path);
+    const QString temporary = TemporaryPathFor(final);
+    const QByteArray target = QFile::encodeName(final);
     const QByteArray temp = QFile::encodeName(temporary);
 
     mode_t mode = 0666;
@@ -101,7 +158,21 @@ void AtomicFile::WriteAllBytes(const QString& path, const QByteArray& bytes)
         ::unlink(temp.constData());
         ThrowFor(error, QStringLiteral("replacing it"), path);
     }
-    SyncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+    SyncFolder(QFile::encodeName(QFileInfo(final).absolutePath()));
+}
+
+void AtomicFile::RemoveLeftovers(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    RemoveLeftoversBeside(path);
+    try {
+        const QString final = FinalTarget(path);
+        if (final != path)
+            RemoveLeftoversBeside(final);
+    } catch (const Exception&) {
+        // A link that cannot be followed has nothing beside its target to tidy.
+    }
 }
 
 } // namespace Tessary::Platform::Core

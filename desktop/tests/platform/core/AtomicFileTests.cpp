@@ -1,16 +1,36 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 
+#include "support/common/FileSizeLimit.h"
 #include "support/common/TemporaryFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace Tessary::Platform::Core;
+using Tessary::Tests::FileSizeLimit;
 using Tessary::Tests::TemporaryFolder;
+
+namespace {
+
+QByteArray Encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString LinkTarget(const QString& link)
+{
+    char buffer[4096];
+    const ssize_t size = ::readlink(Encoded(link).constData(), buffer, sizeof buffer);
+    return size < 0 ? QString() : QString::fromLocal8Bit(buffer, size);
+}
+
+} // namespace
 
 TEST(AtomicFile, TemporaryNameSitsBesideTheTarget)
 {
@@ -64,4 +84,91 @@ TEST(AtomicFile, FailuresAreIOExceptionsAndLeaveNothingBehind)
     EXPECT_EQ(folder.Entries(), (QStringList{u"blocker"_s, u"target"_s}));
     EXPECT_EQ(folder.Entries(u"target"_s), QStringList{u"inside.txt"_s});
     EXPECT_EQ(folder.Read(u"blocker"_s), "a file where a folder must be");
+}
+
+TEST(AtomicFile, AWriteThatRunsOutOfSpaceLeavesTheEarlierFileWhole)
+{
+    TemporaryFolder folder;
+    const QByteArray earlier(100, 'e');
+    const QString path = folder.Write(u"state.json"_s, earlier);
+    {
+        FileSizeLimit limit(64);
+        if (!limit.Active())
+            GTEST_SKIP() << "the file-size limit cannot be lowered here";
+        EXPECT_THROW(AtomicFile::WriteAllBytes(path, QByteArray(200, 'n')), IOException);
+    }
+    EXPECT_EQ(folder.Read(u"state.json"_s), earlier);
+    EXPECT_EQ(folder.Entries(), QStringList{u"state.json"_s});
+}
+
+TEST(AtomicFile, ALinkedPathWritesTheFileTheLinkLeadsToAndTheLinkStays)
+{
+    TemporaryFolder folder;
+    const QString real = folder.Write(u"real/state.json"_s, "old");
+    ::chmod(Encoded(real).constData(), 0640);
+    const struct { const char* name; QString link; QString leadsTo; } cases[] = {
+        {"absolute", folder.File(u"absolute.json"_s), real},
+        {"relative", folder.File(u"relative.json"_s), u"real/state.json"_s},
+        {"through another link", folder.File(u"chained.json"_s), u"absolute.json"_s},
+    };
+    for (const auto& c : cases)
+        ASSERT_EQ(::symlink(Encoded(c.leadsTo).constData(), Encoded(c.link).constData()), 0) << c.name;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = QByteArray("new through ") + c.name;
+        AtomicFile::WriteAllBytes(c.link, text);
+        EXPECT_EQ(LinkTarget(c.link), c.leadsTo);
+        EXPECT_EQ(folder.Read(u"real/state.json"_s), text);
+        struct stat st {};
+        ASSERT_EQ(::stat(Encoded(real).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
+    EXPECT_EQ(folder.Entries(u"real"_s), QStringList{u"state.json"_s});
+
+    // A link to a file not made yet makes that file.
+    const QString dangling = folder.File(u"dangling.json"_s);
+    ASSERT_EQ(::symlink("real/later.json", Encoded(dangling).constData()), 0);
+    AtomicFile::WriteAllBytes(dangling, "first");
+    EXPECT_EQ(LinkTarget(dangling), u"real/later.json"_s);
+    EXPECT_EQ(folder.Read(u"real/later.json"_s), "first");
+}
+
+TEST(AtomicFile, RemoveLeftoversDeletesOnlyItsOwnTemporaryNames)
+{
+    TemporaryFolder folder;
+    const QString path = folder.Write(u"state.json"_s, "kept");
+    const QString hex = u"0123456789abcdef0123456789abcdef"_s;
+    const QStringList leftovers{u"state.json."_s + hex + u".tmp"_s,
+                                QFileInfo(AtomicFile::TemporaryPathFor(path)).fileName()};
+    const QStringList others{
+        u"state.json.0123456789ABCDEF0123456789ABCDEF.tmp"_s, // not our digits
+        u"state.json.0123456789abcdef0123456789abcde.tmp"_s,  // one digit short
+        u"state.json.notes.tmp"_s,
+        u"other.json."_s + hex + u".tmp"_s,
+        u"xstate.json."_s + hex + u".tmp"_s,
+        u"state.json."_s + hex + u".tmp.keep"_s,
+        u"state.json.damaged"_s,
+    };
+    for (const QString& name : leftovers + others)
+        folder.Write(name, "x");
+    // A folder of that name is no file of ours.
+    folder.Write(u"state.json.1123456789abcdef1123456789abcdef.tmp/inside"_s, "y");
+
+    AtomicFile::RemoveLeftovers(path);
+
+    QStringList expected = others;
+    expected << u"state.json"_s << u"state.json.1123456789abcdef1123456789abcdef.tmp"_s;
+    expected.sort();
+    EXPECT_EQ(folder.Entries(), expected);
+    EXPECT_EQ(folder.Read(u"state.json"_s), "kept");
+
+    // Through a link: beside the file it leads to as well.
+    const QString linked = folder.Write(u"real/target.json"_s, "t");
+    folder.Write(u"real/target.json."_s + u"abcdefabcdefabcdefabcdefabcdefab.tmp"_s, "left");
+    const QString link = folder.File(u"link.json"_s);
+    ASSERT_EQ(::symlink(Encoded(linked).constData(), Encoded(link).constData()), 0);
+    AtomicFile::RemoveLeftovers(link);
+    EXPECT_EQ(folder.Entries(u"real"_s), QStringList{u"target.json"_s});
+
+    AtomicFile::RemoveLeftovers(folder.File(u"missing/state.json"_s));
 }

@@ -5,8 +5,14 @@
 #include "shell/Assistant/ConversationFixture.h"
 #include "shell/Assistant/ViewModels/AssistantMessageViewModel.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Tessary::Assistant;
 using Tessary::Desktop::ViewModels::AssistantMessageViewModel;
@@ -42,6 +48,22 @@ QStringList Shown(const Tessary::Desktop::ViewModels::AssistantViewModel& vm)
         shown.append(message->Who() + "|" + message->Text() + "|" + message->Result().value_or("-") + "|" +
                      message->Note().value_or("-"));
     return shown;
+}
+
+// A socket where the file should be: it exists but cannot be opened, even by root.
+bool MakeSocketAt(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path))
+        return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
 }
 
 } // namespace
@@ -285,4 +307,40 @@ TEST(AssistantViewModel, RefreshFollowsTheSettingsAndTheKey)
     f.Service.Secrets().Set(AssistantProvider::OpenAI, "sk");
     f.Vm->Refresh();
     EXPECT_TRUE(f.Vm->IsSetUp());
+}
+
+TEST(AssistantViewModel, ASettingsFileThatCannotBeReadLeavesItNotSetUpAndSaysWhyUntilItReadsAgain)
+{
+    for (const char* kind : {"a folder", "a socket"}) {
+        SCOPED_TRACE(kind);
+        Tessary::Tests::ShellAssistant::AssistantFixture f;
+        const QString path = f.Service.Settings().Path();
+        if (QByteArray(kind) == "a folder")
+            f.Folder.Write("assistant.json/inside.txt", "x");
+        else
+            ASSERT_TRUE(MakeSocketAt(path));
+        f.Service.Secrets().Set(AssistantProvider::Anthropic, "sk");
+
+        Tessary::Desktop::ViewModels::AssistantViewModel vm(&f.Service, [] { return AssistantContext{}; }, nullptr,
+                                                            std::nullopt);
+        EXPECT_FALSE(vm.IsSetUp());
+        EXPECT_EQ(vm.Using(), "");
+        ASSERT_TRUE(vm.Error().has_value());
+        EXPECT_TRUE(vm.Error()->contains(path)) << vm.Error()->toStdString();
+        EXPECT_TRUE(vm.Error()->endsWith(u'.')) << vm.Error()->toStdString();
+        EXPECT_TRUE(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+
+        // Once the file reads again the sentence goes; an ask's own failure would stay.
+        if (QFileInfo(path).isDir())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+        f.Service.Settings().Save(AssistantSettings{AssistantProvider::Anthropic, std::nullopt, "claude-x"});
+        vm.Refresh();
+        EXPECT_TRUE(vm.IsSetUp());
+        EXPECT_EQ(vm.Error(), std::nullopt);
+        vm.SetError("Stopped.");
+        vm.Refresh();
+        EXPECT_EQ(vm.Error(), "Stopped.");
+    }
 }

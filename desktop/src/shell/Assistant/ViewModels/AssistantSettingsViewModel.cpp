@@ -2,6 +2,7 @@
 
 #include "assistant/AssistantService.h"
 #include "assistant/AssistantSettings.h"
+#include "platform/core/Exception.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/mvvm/RelayCommand.h"
 #include "shell/Assistant/ViewModels/AssistantFailureText.h"
@@ -45,7 +46,13 @@ bool IsCancellation(const std::exception_ptr& failure)
 AssistantSettingsViewModel::AssistantSettingsViewModel(const Assistant::AssistantService& service, QObject* parent)
     : ViewModelBase(parent), m_service(service), m_models(new Platform::Mvvm::ObservableList<QString>(this))
 {
-    const std::optional<AssistantSettings> stored = m_service.Settings().Load();
+    std::optional<AssistantSettings> stored;
+    try {
+        stored = m_service.Settings().Load();
+    } catch (const Platform::Core::Exception&) {
+        // The window still opens over a file that cannot be read: from the defaults, saying why.
+        m_error = AssistantFailureText(std::current_exception());
+    }
     m_model = stored && !stored->Model.isEmpty() ? stored->Model : DefaultModel(AssistantProvider::Anthropic);
     m_endpoint = stored ? stored->Endpoint.value_or(QString()) : QString();
     SetProviderIndex(stored ? static_cast<int>(Providers().indexOf(stored->Provider)) : 0);

@@ -1,8 +1,10 @@
 #include "shell/Assistant/ViewModels/AssistantViewModel.h"
 
 #include "assistant/AssistantService.h"
+#include "platform/core/Exception.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/mvvm/RelayCommand.h"
+#include "shell/Assistant/ViewModels/AssistantFailureText.h"
 #include "shell/Assistant/ViewModels/AssistantMessageViewModel.h"
 
 namespace Tessary::Desktop::ViewModels {
@@ -60,10 +62,26 @@ void AssistantViewModel::SetPending(AssistantMessageViewModel* value)
 void AssistantViewModel::Refresh()
 {
     std::optional<Assistant::AssistantSettings> settings;
-    if (m_service)
-        settings = m_service->Settings().Load();
-    SetProperty(m_isSetUp, settings.has_value() && m_service->Secrets().Has(settings->Provider), "IsSetUp");
+    bool hasKey = false;
+    std::optional<QString> failure;
+    try {
+        if (m_service)
+            settings = m_service->Settings().Load();
+        hasKey = settings.has_value() && m_service->Secrets().Has(settings->Provider);
+    } catch (const Platform::Core::Exception&) {
+        // A settings file that cannot be read (a folder at its path, say) must not keep the
+        // program from starting: the assistant is simply not set up, and the panel says why.
+        settings.reset();
+        failure = AssistantFailureText(std::current_exception());
+    }
+    SetProperty(m_isSetUp, hasKey, "IsSetUp");
     SetProperty(m_using, settings ? settings->ProviderName() + QStringLiteral(", ") + settings->Model : QString(), "Using");
+    // Only the sentence this shows goes when the file reads again; an ask's failure stays.
+    if (failure)
+        SetError(failure);
+    else if (m_refreshFailure && m_error == m_refreshFailure)
+        SetError(std::nullopt);
+    m_refreshFailure = failure;
 }
 
 bool AssistantViewModel::CanAsk() const

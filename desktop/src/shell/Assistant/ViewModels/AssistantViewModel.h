@@ -68,7 +68,8 @@ public:
     // Parameter: the text.
     Platform::Mvvm::RelayCommand* CopyTextCommand();
 
-    // Re-reads the stored settings and whether a key is saved for their provider.
+    // Re-reads the stored settings and whether a key is saved for their provider. A settings file
+    // that cannot be read leaves the assistant not set up, with the failure's sentence in Error.
     void Refresh();
     QCoro::Task<> AskAsync(Platform::Core::CancellationToken cancellation);
     void Send();
@@ -95,6 +96,7 @@ private:
     bool m_isBusy = false;
     AssistantMessageViewModel* m_pending = nullptr;
     std::optional<QString> m_error;
+    std::optional<QString> m_refreshFailure;
     bool m_isSetUp = false;
     QString m_using;
     Platform::Mvvm::AsyncRelayCommand* m_askCommand = nullptr;
