@@ -7,6 +7,7 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/RowChoices.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/WriteOutcome.h"
 #include "engine/RowsmithService.h"
+#include "engine/Sync/SkippedRows.h"
 #include "platform/core/Exceptions.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/mvvm/UiThread.h"
@@ -145,11 +146,14 @@ QCoro::Task<> ComparisonViewModel::SaveScriptAsync(CancellationToken token)
             co_return;
         SetScriptPath(path);
         const SyncSummary& summary = *outcome->Summary;
+        const qint64 skipped = SkippedRows::In(summary.Tables);
         SetText(m_message,
                 summary.Changes() != 0
                     ? QStringLiteral("Wrote the sync script to ") + path + QStringLiteral(": ") + Changes(summary) + u'.'
-                    : QStringLiteral("The target already matches the source, so the script in ") + path
-                          + QStringLiteral(" changes nothing."),
+                : skipped > 0 ? QStringLiteral("The script in ") + path + QStringLiteral(" changes nothing: your choices leave ")
+                                    + SkippedRows::AsTheyAre(skipped) + u'.'
+                              : QStringLiteral("The target already matches the source, so the script in ") + path
+                                    + QStringLiteral(" changes nothing."),
                 "Message");
     };
     const QString step = QStringLiteral("Writing the sync script");

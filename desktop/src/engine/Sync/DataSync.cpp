@@ -5,6 +5,7 @@
 #include "engine/RowComparer.h"
 #include "engine/RowQuery.h"
 #include "engine/RowsmithException.h"
+#include "engine/Sync/SkippedRows.h"
 #include "engine/Sync/SyncRunner.h"
 #include "engine/Sync/SyncSpool.h"
 #include "engine/Sync/TeeWriter.h"
@@ -47,8 +48,12 @@ SyncSummary DataSync::WriteAsync(const QList<TablePair>& pairs, const Sql::Schem
     const auto [switchOff, switchOn] = Switches(changing, targetSchema, options);
 
     writer.BeginAsync(header, token);
+    // Rows the choices refused still differ: saying the target matches would be untrue.
+    const qint64 skipped = SkippedRows::In(outcomes);
     if (changing.isEmpty())
-        writer.CommentAsync(QStringLiteral("The target already matches the source, so there is nothing to change."), token);
+        writer.CommentAsync(skipped > 0 ? SkippedRows::NothingChanges(skipped)
+                                        : QStringLiteral("The target already matches the source, so there is nothing to change."),
+                            token);
     if (!switchOff.isEmpty()) {
         writer.CommentAsync(QStringLiteral("Turn off foreign keys and triggers on the tables that change, while they change."), token);
         for (const QString& statement : switchOff)

@@ -49,6 +49,36 @@ TEST(ComparisonTexts, ChangesAndTheScriptNoteCountRowsAndTables)
               "The target already matches the source for the ticked tables, so this script changes nothing. Note one. Note "
               "two. It is too long to show in full, so only the start is shown; Save as... writes all of it.");
     EXPECT_EQ(ComparisonViewModel::SafeName("a\\b:c?d"), "a_b_c_d");
+
+    // Rows that still differ because the choices leave them: the target does not match.
+    const struct { QList<TableSync> tables; QString note; } left[] = {
+        {{{"dbo.A", 0, 0, 0, 1}}, "This script changes nothing: your choices leave 1 row as it is."},
+        {{{"dbo.A", 0, 0, 0, 1200}, {"dbo.B", 0, 0, 0, 34}},
+         "This script changes nothing: your choices leave 1,234 rows as they are."},
+    };
+    for (const auto& c : left)
+        EXPECT_EQ(ComparisonViewModel::ScriptNote(ScriptPreview{SyncSummary{c.tables}}), c.note);
+}
+
+TEST_F(ComparisonScriptTest, ADifferingRowWhoseUpdateIsTurnedOffIsNamedInTheNoteAndTheMessage)
+{
+    auto vm = Compared();
+    vm->Tables()[0]->Choices()->SetUpdate(false);
+    windows.Calls.clear();
+    windows.Scripts = {ScriptAction::Close};
+    Run(vm->ShowScriptCommand()->ExecuteAsync());
+    EXPECT_EQ(windows.Calls, QStringList({QStringLiteral("ShowScript Sync script for src to tgt|This script changes nothing: "
+                                                         "your choices leave 1 row as it is.")}));
+    ASSERT_EQ(windows.ScriptTexts.size(), 1);
+    EXPECT_TRUE(windows.ScriptTexts[0].contains(u"This script changes nothing: your choices leave 1 row as it is."));
+    EXPECT_FALSE(windows.ScriptTexts[0].contains(u"already matches"));
+
+    const QString path = folder.File(QStringLiteral("left.sql"));
+    windows.Paths = {path};
+    Run(vm->SaveScriptAsync({}));
+    EXPECT_EQ(vm->Message(), QStringLiteral("The script in ") + path +
+                                 QStringLiteral(" changes nothing: your choices leave 1 row as it is."));
+    EXPECT_EQ(vm->ScriptPath(), path);
 }
 
 TEST_F(ComparisonScriptTest, ShowScriptThenItsAnswersCloseSaveOrSync)

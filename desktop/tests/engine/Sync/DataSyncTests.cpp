@@ -126,7 +126,9 @@ TEST_F(DataSyncTest, RowsTheChoicesRefuseAreOnlyCountedAndLeaveTheTableUnchanged
         const SyncSummary summary =
             DataSync::WriteAsync({orders}, OrdersSchema(), sides.source, sides.target, options, SyncHeader{}, calls, {});
         EXPECT_EQ(summary.Tables, QList<TableSync>({TableSync{S("dbo.Orders"), 0, 0, 0, 3}}));
-        EXPECT_EQ(calls.Calls, QStringList({S("begin"), NothingToChange, S("end")}));
+        EXPECT_EQ(calls.Calls, QStringList({S("begin"), S("comment This script changes nothing: your choices leave 3 rows as "
+                                                         "they are."),
+                                            S("end")}));
         EXPECT_EQ(steps.size(), 1);
     }
 }
