@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +103,37 @@ TEST(AtomicFile, AWriteThatRunsOutOfSpaceLeavesTheEarlierFileWhole)
     }
     EXPECT_EQ(folder.Read(u"state.json"_s), earlier);
     EXPECT_EQ(folder.Entries(), QStringList{u"state.json"_s});
+}
+
+TEST(AtomicFile, AWriterKilledHalfWayLeavesTheEarlierFileAndATemporaryFileForRemoveLeftovers)
+{
+    TemporaryFolder folder;
+    const QString path = folder.Write(u"state.json"_s, "earlier");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The kernel itself ends this process in the middle of the write: SIGXFSZ at the limit.
+        ::prctl(PR_SET_DUMPABLE, 0);
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            AtomicFile::WriteAllBytes(path, QByteArray(1 << 20, 'n'));
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    EXPECT_EQ(folder.Read(u"state.json"_s), "earlier");
+    ASSERT_EQ(folder.Entries().size(), 2) << folder.Entries().join(u' ').toStdString();
+
+    AtomicFile::RemoveLeftovers(path);
+    EXPECT_EQ(folder.Entries(), QStringList{u"state.json"_s});
+    EXPECT_EQ(folder.Read(u"state.json"_s), "earlier");
 }
 
 TEST(AtomicFile, ALinkedPathWritesTheFileTheLinkLeadsToAndTheLinkStays)
