@@ -26,6 +26,11 @@ function(tessary_test name)
   target_include_directories(${name} PRIVATE "${TESSARY_SRC_ROOT}" "${TESSARY_TESTS_ROOT}")
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   tessary_warnings(${name})
+  # Every test file parses GoogleTest, GoogleMock and Qt Core; parsing them once per suite instead
+  # of once per file keeps the three CI builds of the suite within their time.
+  target_precompile_headers(${name} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <QString> <QObject> <QByteArray> <QList> <QVariant>
+    <functional> <memory> <optional> <string> <vector>)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" TIMEOUT 300)

@@ -28,7 +28,7 @@ namespace {
 }
 
 // ALL_HEADERS with the transaction descriptor 0x0102030405060708 and one outstanding request.
-constexpr const char* Headers = "16000000 12000000 0200 0807060504030201 01000000";
+const std::string Headers = "16000000 12000000 0200 0807060504030201 01000000";
 
 } // namespace
 
@@ -36,13 +36,13 @@ TEST(RequestGolden, SqlBatchAndTransactionRequests)
 {
     constexpr std::uint64_t descriptor = 0x0102030405060708ULL;
     EXPECT_TRUE(SameBytes(EncodeSqlBatch(u"SELECT 1", descriptor),
-                          (std::string(Headers) + " 530045004c0045004300540020003100").c_str()));
+                          (Headers + " 530045004c0045004300540020003100").c_str()));
     EXPECT_TRUE(SameBytes(EncodeTransactionRequest(TransactionRequest::Begin, 0),
                           "16000000 12000000 0200 0000000000000000 01000000 0500 02 00"));
     EXPECT_TRUE(SameBytes(EncodeTransactionRequest(TransactionRequest::Commit, descriptor),
-                          (std::string(Headers) + " 0700 00 00").c_str()));
+                          (Headers + " 0700 00 00").c_str()));
     EXPECT_TRUE(SameBytes(EncodeTransactionRequest(TransactionRequest::Rollback, descriptor),
-                          (std::string(Headers) + " 0800 00 00").c_str()));
+                          (Headers + " 0800 00 00").c_str()));
     EXPECT_TRUE(SameBytes(EncodeFedAuthToken(u"ab"), "08000000 04000000 61006200"));
 }
 
@@ -58,7 +58,7 @@ TEST(RequestGolden, ExecuteSqlWithAnNVarCharParameter)
     const Bytes rpc = EncodeExecuteSql(u"S", parameters, 0x0102030405060708ULL, collation);
     const QString declarations = QStringLiteral("@p nvarchar(4000), @n int, @z bigint");
     QByteArray declHex = QByteArray(reinterpret_cast<const char*>(declarations.utf16()), declarations.size() * 2).toHex();
-    const std::string golden = std::string(Headers) + " ffff 0a00 0000"
+    const std::string golden = Headers + " ffff 0a00 0000"
         // @stmt: unnamed, input, nvarchar(4000) with the collation, one character
         + " 00 00 e7 401f 0904d00034 0200 5300"
         // @params
