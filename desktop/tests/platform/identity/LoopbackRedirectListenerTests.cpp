@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -87,15 +92,18 @@ QByteArray Ask(quint16 port, const QByteArray& requestLine, int family = AF_INET
     return answer;
 }
 
-// Whether another socket may bind the loopback address and port, even asking to share it.
+// Whether another socket may bind the loopback address and port, even asking to share it and
+// to bind an address the machine has not configured.
 bool CanTake(int family, quint16 port)
 {
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
-    if (family == AF_INET6)
+    if (family == AF_INET6) {
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_FREEBIND, &one, sizeof one);
+    }
     socklen_t size = 0;
     const sockaddr_storage address = Loopback(family, port, size);
     const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0 && ::listen(fd, 1) == 0;
@@ -364,4 +372,60 @@ TEST(LoopbackRedirectListener, IsNotReachableOnOtherAddressesOfTheMachine)
     ::freeifaddrs(list);
     if (tried == 0)
         GTEST_SKIP() << "this machine has no address besides loopback";
+}
+
+namespace {
+
+// Moves this process into a network namespace of its own whose loopback has 127.0.0.1 but not
+// ::1, as on a machine where IPv6 is turned off. Only system calls, so a forked child may call it.
+bool IntoANetworkWithoutIpv6Loopback()
+{
+    if (::unshare(CLONE_NEWNET) != 0)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    request.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+    const bool up = fd >= 0 && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    const int sysctl = ::open("/proc/sys/net/ipv6/conf/lo/disable_ipv6", O_WRONLY | O_CLOEXEC);
+    const bool off = sysctl >= 0 && ::write(sysctl, "1", 1) == 1;
+    if (sysctl >= 0)
+        ::close(sysctl);
+    return up && off;
+}
+
+bool CanMakeANetworkWithoutIpv6Loopback()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(IntoANetworkWithoutIpv6Loopback() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In the namespace: the port is still held on ::1, where nobody can listen before it is
+// configured, and the sign-in works over 127.0.0.1. Exits 0 when all holds.
+[[noreturn]] void SignInWithoutIpv6Loopback()
+{
+    if (!IntoANetworkWithoutIpv6Loopback())
+        std::_Exit(10);
+    LoopbackRedirectListener listener;
+    if (CanTake(AF_INET, listener.Port()) || CanTake(AF_INET6, listener.Port()))
+        std::_Exit(11);
+    Waiting waiting(listener, "s");
+    if (!Ask(listener.Port(), "GET /?code=c&state=s HTTP/1.1").startsWith("HTTP/1.1 200 OK"))
+        std::_Exit(12);
+    std::_Exit(waiting.Result().queryItemValue("code") == "c" ? 0 : 13);
+}
+
+} // namespace
+
+TEST(LoopbackRedirectListener, WithoutAnIpv6LoopbackTheSignInStillWorksAndNobodyTakesThePort)
+{
+    if (!CanMakeANetworkWithoutIpv6Loopback())
+        GTEST_SKIP() << "no network namespace can be made here (it needs root)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SignInWithoutIpv6Loopback(), ::testing::ExitedWithCode(0), "");
 }
