@@ -114,7 +114,9 @@ AccessToken AzureCliCredential::GetTokenAsync(const TokenRequestContext& context
         if (errors.contains("az login") || errors.contains("az account set"))
             throw CredentialUnavailableException(
                 QStringLiteral("The Azure CLI is not signed in. Run az login, then try again."));
-        throw AuthenticationFailedException(QStringLiteral("The Azure CLI could not give a token: ") + FirstLine(errors));
+        // Not "token: ", which the log's scrubber takes for a secret and masks to the line end.
+        throw AuthenticationFailedException(QStringLiteral("The Azure CLI could not give a token. It said: ") +
+                                            FirstLine(errors));
     }
     return ParseOutput(output);
 }
