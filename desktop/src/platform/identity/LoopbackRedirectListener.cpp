@@ -139,7 +139,8 @@ LoopbackRedirectListener::LoopbackRedirectListener(const QList<quint16>& portsTo
         }
         const quint16 port = PortOf(v4);
         const int v6 = port ? Listen(AF_INET6, port) : -1;
-        // No IPv6 on this machine: nobody can listen on ::1 either.
+        // No IPv6 here (or a kernel that cannot hold ::1 before it is configured): nobody can
+        // listen on ::1 either.
         if (v6 >= 0 || (port && (errno == EAFNOSUPPORT || errno == EADDRNOTAVAIL))) {
             m_listenFd = v4;
             m_listen6Fd = v6;
