@@ -13,12 +13,19 @@ using Platform::Core::RegexOptions;
 namespace {
 
 // The names whose values pattern 5 masks in JSON members, and pattern 6 after "=".
-const QString JsonKeys = QStringLiteral(R"(password|pwd|secret|clientSecret|client_secret|token|accessToken|)"
-                                        R"(access_token|refreshToken|refresh_token|id_token|apiKey|api_key|value)");
-const QString KeyValueKeys = QStringLiteral(R"(password|pwd|account\s?+key|shared\s?+access\s?+key|)"
-                                            R"(shared\s?+access\s?+signature|client\s?+secret|client_secret|access\s?+token|)"
-                                            R"(access_token|refresh\s?+token|refresh_token|id_token|api\s?+key|api_key|token|)"
-                                            R"(secret|sig|code)");
+QString JsonKeys()
+{
+    return QStringLiteral(R"(password|pwd|secret|clientSecret|client_secret|token|accessToken|)"
+                          R"(access_token|refreshToken|refresh_token|id_token|apiKey|api_key|value)");
+}
+
+QString KeyValueKeys()
+{
+    return QStringLiteral(R"(password|pwd|account\s?+key|shared\s?+access\s?+key|)"
+                          R"(shared\s?+access\s?+signature|client\s?+secret|client_secret|access\s?+token|)"
+                          R"(access_token|refresh\s?+token|refresh_token|id_token|api\s?+key|api_key|token|)"
+                          R"(secret|sig|code)");
+}
 
 // A key of pattern 6's with "=" or ":" on the same line, then the whole of its value as connection
 // strings write it: quoted with the quote doubled inside, braced with "}" doubled inside, an opening
@@ -27,7 +34,7 @@ const QString KeyValueKeys = QStringLiteral(R"(password|pwd|account\s?+key|share
 // "&". One pattern, so that a value masked by one form is never read again by another.
 QString WholeKeyValuePattern()
 {
-    const QString key = QStringLiteral(R"(\b(?:)") + KeyValueKeys + QStringLiteral(R"()\h*+[:=]\h*+)");
+    const QString key = QStringLiteral(R"(\b(?:)") + KeyValueKeys() + QStringLiteral(R"()\h*+[:=]\h*+)");
     return QStringLiteral(R"((?|(?<key>)") + key +
            QStringLiteral(R"()(?:"(?:[^"]++|"")*+"|'(?:[^']++|'')*+'|\{(?:[^}]++|\}\})*+\}|["'{][^\r\n]*+))") +
            QStringLiteral(R"(|(?<key>(?<![?&]))") + key + QStringLiteral(R"()[^;\r\n]++))");
@@ -35,10 +42,9 @@ QString WholeKeyValuePattern()
 
 } // namespace
 
-// After patterns 4, 5 and 6, each in the order they apply, comes one that masks what that pattern
-// leaves of a secret: the rest of a URL password up to its last "@" before the host, JSON-like
-// members in apostrophes (as Python prints them), and whole connection-string values (before 6,
-// which then finds only "***").
+// Beside patterns 4, 5 and 6 stands one each that masks what that pattern leaves of a secret: after
+// 4, the rest of a URL password up to its last "@" before the host; after 5, JSON-like members in
+// apostrophes (as Python prints them); before 6, whole values after "=" or ":" (6 then finds "***").
 const QList<Rewrite>& Secrets()
 {
     static const RegexOptions ignoreCase{.IgnoreCase = true};
@@ -55,17 +61,17 @@ const QList<Rewrite>& Secrets()
         {"UrlPasswordToLastAt", Regex(QStringLiteral(R"((?<start>://[^/\s:@]++:)[^\s/?#]*@)")),
          QStringLiteral("${start}***@")},
         {"JsonSecret",
-         Regex(QStringLiteral(R"re("(?<key>)re") + JsonKeys + QStringLiteral(R"re()"\s*+:\s*+"(?:[^"\\]++|\\.)*+")re"),
+         Regex(QStringLiteral(R"re("(?<key>)re") + JsonKeys() + QStringLiteral(R"re()"\s*+:\s*+"(?:[^"\\]++|\\.)*+")re"),
                ignoreCase),
          QStringLiteral(R"re("${key}":"***")re")},
         {"ApostropheJsonSecret",
-         Regex(QStringLiteral(R"re('(?<key>)re") + JsonKeys +
+         Regex(QStringLiteral(R"re('(?<key>)re") + JsonKeys() +
                    QStringLiteral(R"re()'\s*+:\s*+(?:'(?:[^'\\]++|\\.)*+'|"(?:[^"\\]++|\\.)*+"))re"),
                ignoreCase),
          QStringLiteral("'${key}':'***'")},
         {"WholeKeyValueSecret", Regex(WholeKeyValuePattern(), ignoreCase), QStringLiteral("${key}***")},
         {"KeyValueSecret",
-         Regex(QStringLiteral(R"((?<key>\b(?:)") + KeyValueKeys +
+         Regex(QStringLiteral(R"((?<key>\b(?:)") + KeyValueKeys() +
                    QStringLiteral(R"()\s*+=\s*+)(?:"[^"]*+"|'[^']*+'|[^;\s&"',]++))"),
                ignoreCase),
          QStringLiteral("${key}***")},
