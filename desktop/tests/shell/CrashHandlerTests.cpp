@@ -8,6 +8,7 @@
 #include "shell/Views/CrashWindow.h"
 #include "support/common/FakeClock.h"
 #include "support/qt/Pump.h"
+#include "support/qt/WarningCapture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -146,4 +147,24 @@ TEST_F(CrashTest, AScreenFailureWithNoWindowEndsWithAMarkerThatTheNextStartShows
     EXPECT_TRUE(window->findChild<QLabel*>("HeadingText")->text().endsWith("closed unexpectedly last time"));
     EXPECT_FALSE(QFile::exists(CrashHandler::LastCrashFile()));
     Platform::Ui::WindowList::Instance().SetMainWindow(nullptr);
+}
+
+TEST_F(CrashTest, TheLastResortWarningIsScrubbed)
+{
+    Tests::WarningCapture warnings;
+    CrashHandler::Attach("Tessary Rowsmith");
+    // The crash path itself failing leaves only standard error.
+    Platform::Mvvm::UnhandledFailure::SetHandler([](std::exception_ptr) {
+        throw std::runtime_error("could not save with pwd={p4ss;w0rd}");
+    });
+    Platform::Mvvm::UnhandledFailure::Report(std::make_exception_ptr(std::runtime_error("Password=hunter2 horse")));
+    Platform::Mvvm::UnhandledFailure::SetMessageFilter({});
+    const QStringList lines = warnings.Lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith("Password=***")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("could not save with pwd=***")) << lines[1].toStdString();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains("hunter2") || line.contains("horse") || line.contains("p4ss") || line.contains("w0rd"))
+            << line.toStdString();
+    }
 }

@@ -10,6 +10,41 @@ using Platform::Core::RegexOptions;
 // Patterns 7 to 9 add (*COMMIT) after their fixed opening: when the first opening in a text finds no
 // closing after it, no later opening can either, so the search stops instead of retrying each one.
 
+namespace {
+
+// The names whose values pattern 5 masks in JSON members, and pattern 6 after "=".
+QString JsonKeys()
+{
+    return QStringLiteral(R"(password|pwd|secret|clientSecret|client_secret|token|accessToken|)"
+                          R"(access_token|refreshToken|refresh_token|id_token|apiKey|api_key|value)");
+}
+
+QString KeyValueKeys()
+{
+    return QStringLiteral(R"(password|pwd|account\s?+key|shared\s?+access\s?+key|)"
+                          R"(shared\s?+access\s?+signature|client\s?+secret|client_secret|access\s?+token|)"
+                          R"(access_token|refresh\s?+token|refresh_token|id_token|api\s?+key|api_key|token|)"
+                          R"(secret|sig|code)");
+}
+
+// A key of pattern 6's with "=" or ":" on the same line, then the whole of its value as connection
+// strings write it: quoted with the quote doubled inside, braced with "}" doubled inside, an opening
+// without its close up to the line end, or unquoted up to the next ";" or the line end, spaces and
+// all. Unquoted values after "?" or "&" are query parameters, which pattern 6 masks up to the next
+// "&". One pattern, so that a value masked by one form is never read again by another.
+QString WholeKeyValuePattern()
+{
+    const QString key = QStringLiteral(R"(\b(?:)") + KeyValueKeys() + QStringLiteral(R"()\h*+[:=]\h*+)");
+    return QStringLiteral(R"((?|(?<key>)") + key +
+           QStringLiteral(R"()(?:"(?:[^"]++|"")*+"|'(?:[^']++|'')*+'|\{(?:[^}]++|\}\})*+\}|["'{][^\r\n]*+))") +
+           QStringLiteral(R"(|(?<key>(?<![?&]))") + key + QStringLiteral(R"()[^;\r\n]++))");
+}
+
+} // namespace
+
+// Beside patterns 4, 5 and 6 stands one each that masks what that pattern leaves of a secret: after
+// 4, the rest of a URL password up to its last "@" before the host; after 5, JSON-like members in
+// apostrophes (as Python prints them); before 6, whole values after "=" or ":" (6 then finds "***").
 const QList<Rewrite>& Secrets()
 {
     static const RegexOptions ignoreCase{.IgnoreCase = true};
@@ -22,17 +57,22 @@ const QList<Rewrite>& Secrets()
         {"WebToken", Regex(QStringLiteral(R"(\beyJ[A-Za-z0-9_-]{5,}+\.[A-Za-z0-9_-]{5,}+\.[A-Za-z0-9_-]*+)")),
          QStringLiteral("***")},
         {"UrlPassword", Regex(QStringLiteral(R"((?<start>://[^/\s:@]++:)[^@\s/]++@)")), QStringLiteral("${start}***@")},
+        // Backtracks only to the last "@" before the first "/", "?", "#" or white space.
+        {"UrlPasswordToLastAt", Regex(QStringLiteral(R"((?<start>://[^/\s:@]++:)[^\s/?#]*@)")),
+         QStringLiteral("${start}***@")},
         {"JsonSecret",
-         Regex(QStringLiteral(R"re("(?<key>password|pwd|secret|clientSecret|client_secret|token|accessToken|)re"
-                              R"re(access_token|refreshToken|refresh_token|id_token|apiKey|api_key|value)")re"
-                              R"re(\s*+:\s*+"(?:[^"\\]++|\\.)*+")re"),
+         Regex(QStringLiteral(R"re("(?<key>)re") + JsonKeys() + QStringLiteral(R"re()"\s*+:\s*+"(?:[^"\\]++|\\.)*+")re"),
                ignoreCase),
          QStringLiteral(R"re("${key}":"***")re")},
+        {"ApostropheJsonSecret",
+         Regex(QStringLiteral(R"re('(?<key>)re") + JsonKeys() +
+                   QStringLiteral(R"re()'\s*+:\s*+(?:'(?:[^'\\]++|\\.)*+'|"(?:[^"\\]++|\\.)*+"))re"),
+               ignoreCase),
+         QStringLiteral("'${key}':'***'")},
+        {"WholeKeyValueSecret", Regex(WholeKeyValuePattern(), ignoreCase), QStringLiteral("${key}***")},
         {"KeyValueSecret",
-         Regex(QStringLiteral(R"((?<key>\b(?:password|pwd|account\s?+key|shared\s?+access\s?+key|)"
-                              R"(shared\s?+access\s?+signature|client\s?+secret|client_secret|access\s?+token|)"
-                              R"(access_token|refresh\s?+token|refresh_token|id_token|api\s?+key|api_key|token|)"
-                              R"(secret|sig|code)\s*+=\s*+)(?:"[^"]*+"|'[^']*+'|[^;\s&"',]++))"),
+         Regex(QStringLiteral(R"((?<key>\b(?:)") + KeyValueKeys() +
+                   QStringLiteral(R"()\s*+=\s*+)(?:"[^"]*+"|'[^']*+'|[^;\s&"',]++))"),
                ignoreCase),
          QStringLiteral("${key}***")},
     };

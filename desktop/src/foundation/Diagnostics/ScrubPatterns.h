@@ -14,7 +14,7 @@ struct Rewrite {
     QString Replacement;
 };
 
-// Patterns 1 to 6, in the order they apply.
+// Patterns 1 to 6 and those that catch what they leave of a secret, in the order they apply.
 const QList<Rewrite>& Secrets();
 // Patterns 7 to 9, in the order they apply.
 const QList<Rewrite>& SqlValues();

@@ -5,12 +5,17 @@
 #include "foundation/Secrets/SecureStoreUnavailableException.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/PrivateFolder.h"
 #include "platform/identity/AzureCloud.h"
 #include "platform/identity/IdentityExceptions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace Tessary::Core::Identity {
 
@@ -43,6 +48,24 @@ bool ChainContains(std::exception_ptr failure)
 SignInAccount AccountOf(const AuthenticationRecord& record)
 {
     return {record.Username, record.TenantId};
+}
+
+// The record names the user, the tenant and the account: only its owner may read it, like the
+// logs beside it. Narrowed where it stands, so that a write which keeps the bits of the file it
+// replaces keeps these, and again after the write for a record that is new.
+constexpr mode_t RecordMode = 0600;
+constexpr mode_t RecordFolderMode = 0700;
+
+void NarrowMode(const QString& path, mode_t mode, bool folder)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 || (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) ||
+        (st.st_mode & 07777) == mode)
+        return;
+    if (::chmod(native.constData(), mode) != 0)
+        throw IOException(QStringLiteral("The sign-in record %1 could not be made private: %2")
+                              .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 } // namespace
@@ -156,11 +179,21 @@ std::optional<AuthenticationRecord> SignInService::LoadRecordAsync() const
 
 void SignInService::SaveRecordAsync(const AuthenticationRecord& record) const
 {
-    const QString folder = QFileInfo(m_recordPath).path();
-    if (!folder.isEmpty() && !QDir().mkpath(folder))
-        throw IOException(QStringLiteral("The folder of the sign-in record %1 could not be created.")
-                              .arg(QDir::toNativeSeparators(m_recordPath)));
+    // A bare file name has no folder of its own to create or narrow.
+    if (m_recordPath.contains(u'/')) {
+        const QString folder = QFileInfo(m_recordPath).path();
+        try {
+            PrivateFolder::Create(folder);
+        } catch (const IOException&) {
+            throw IOException(QStringLiteral("The folder of the sign-in record %1 could not be created.")
+                                  .arg(QDir::toNativeSeparators(m_recordPath)),
+                              std::current_exception());
+        }
+        NarrowMode(folder, RecordFolderMode, true);
+    }
+    NarrowMode(m_recordPath, RecordMode, false);
     AtomicFile::WriteAllBytes(m_recordPath, record.Serialize());
+    NarrowMode(m_recordPath, RecordMode, false);
 }
 
 } // namespace Tessary::Core::Identity

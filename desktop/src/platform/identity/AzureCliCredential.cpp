@@ -15,6 +15,9 @@ using namespace Core;
 
 namespace {
 
+// A token answer is a few kilobytes; anything near this is not one.
+constexpr qsizetype MaxToolOutput = 1024 * 1024;
+
 QString ResourceOf(const QStringList& scopes)
 {
     if (scopes.size() != 1)
@@ -72,10 +75,30 @@ AccessToken AzureCliCredential::GetTokenAsync(const TokenRequestContext& context
             QStringLiteral("The Azure CLI could not be started. Install it and sign in with az login."));
 
     const auto deadline = std::chrono::steady_clock::now() + m_options.ProcessTimeout;
-    while (!process.waitForFinished(50)) {
+    auto stop = [&process] {
+        process.kill();
+        process.waitForFinished(5000);
+    };
+    // Read as it comes, so that a tool that writes without end is stopped at the limit instead of
+    // filling the memory until the time-out.
+    QByteArray output;
+    QByteArray errors;
+    process.setReadChannel(QProcess::StandardOutput);
+    for (;;) {
+        const bool running = process.state() != QProcess::NotRunning;
+        if (running && !process.waitForReadyRead(50) && process.state() != QProcess::NotRunning)
+            process.waitForFinished(50); // standard output closed early: wait for the end itself
+        output += process.readAllStandardOutput();
+        errors += process.readAllStandardError();
+        if (output.size() > MaxToolOutput || errors.size() > MaxToolOutput) {
+            stop();
+            throw AuthenticationFailedException(
+                QStringLiteral("The Azure CLI wrote more than 1 MB, which is no token answer, so Tessary stopped reading it."));
+        }
+        if (!running)
+            break;
         if (cancellation.stop_requested() || std::chrono::steady_clock::now() >= deadline) {
-            process.kill();
-            process.waitForFinished(5000);
+            stop();
             ThrowIfCancellationRequested(cancellation);
             throw AuthenticationFailedException(
                 QStringLiteral("The Azure CLI did not answer within %1 seconds.")
@@ -84,8 +107,6 @@ AccessToken AzureCliCredential::GetTokenAsync(const TokenRequestContext& context
         }
     }
 
-    const QByteArray output = process.readAllStandardOutput();
-    const QByteArray errors = process.readAllStandardError();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         if (process.exitCode() == 127 || errors.contains("command not found"))
             throw CredentialUnavailableException(
@@ -93,7 +114,9 @@ AccessToken AzureCliCredential::GetTokenAsync(const TokenRequestContext& context
         if (errors.contains("az login") || errors.contains("az account set"))
             throw CredentialUnavailableException(
                 QStringLiteral("The Azure CLI is not signed in. Run az login, then try again."));
-        throw AuthenticationFailedException(QStringLiteral("The Azure CLI could not give a token: ") + FirstLine(errors));
+        // Not "token: ", which the log's scrubber takes for a secret and masks to the line end.
+        throw AuthenticationFailedException(QStringLiteral("The Azure CLI could not give a token. It said: ") +
+                                            FirstLine(errors));
     }
     return ParseOutput(output);
 }

@@ -1,7 +1,6 @@
 #include "platform/identity/LoopbackRedirectListener.h"
 
 #include "platform/core/Exceptions.h"
-#include "platform/identity/IdentityExceptions.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 namespace Tessary::Platform::Identity {
@@ -22,13 +22,14 @@ namespace {
 
 constexpr qsizetype MaxHead = 16 * 1024;
 constexpr std::size_t MaxConnections = 16;
+constexpr int MaxPortAttempts = 64;
 
-void Send(int fd, int status, const char* reason, const QByteArray& page)
+void Send(int fd, int status, const char* reason, const char* contentType, const QByteArray& body)
 {
-    const QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                           "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+    const QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " +
+                           contentType + "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
                            "Connection: close\r\nContent-Length: " +
-                           QByteArray::number(page.size()) + "\r\n\r\n" + page;
+                           QByteArray::number(body.size()) + "\r\n\r\n" + body;
     qsizetype sent = 0;
     while (sent < out.size()) {
         const ssize_t n = ::send(fd, out.constData() + sent, static_cast<size_t>(out.size() - sent), MSG_NOSIGNAL);
@@ -44,43 +45,132 @@ QByteArray Page(const char* sentence)
            sentence + "</p></body></html>";
 }
 
+void SendNotTheReply(int fd)
+{
+    Send(fd, 400, "Bad Request", "text/plain; charset=utf-8",
+         "This is not the reply that Tessary's sign-in is waiting for.\n");
+}
+
+// A listening socket on the family's loopback address and the port (0: the system's choice), or -1
+// with the error in errno.
+int Listen(int family, quint16 port)
+{
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_storage storage{};
+    socklen_t size = 0;
+    if (family == AF_INET) {
+        auto* address = reinterpret_cast<sockaddr_in*>(&storage);
+        address->sin_family = AF_INET;
+        address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address->sin_port = htons(port);
+        size = sizeof *address;
+    } else {
+        const int one = 1;
+        (void)::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+        // Held even while ::1 is not configured, so nobody can take it before it is.
+        (void)::setsockopt(fd, IPPROTO_IPV6, IPV6_FREEBIND, &one, sizeof one);
+        auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
+        address->sin6_family = AF_INET6;
+        address->sin6_addr = in6addr_loopback;
+        address->sin6_port = htons(port);
+        size = sizeof *address;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), size) != 0 || ::listen(fd, 32) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+quint16 PortOf(int fd)
+{
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+[[noreturn]] void ThrowNoPort()
+{
+    throw IOException(QStringLiteral("The sign-in could not listen on a loopback port for the browser's reply."));
+}
+
 } // namespace
 
 struct LoopbackRedirectListener::Pending {
     int fd;
     QByteArray head;
+    std::chrono::steady_clock::time_point deadline;
+
+    bool SentRequestLine() const { return head.contains("\r\n"); }
+    bool SentHead() const { return head.contains("\r\n\r\n"); }
+
+    // Takes what has arrived; false when the peer is gone or its head is too long to be a redirect.
+    bool Pull()
+    {
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (n == 0)
+            return false;
+        head.append(buffer, n);
+        return head.size() <= MaxHead;
+    }
 };
 
-LoopbackRedirectListener::LoopbackRedirectListener()
+LoopbackRedirectListener::LoopbackRedirectListener(const QList<quint16>& portsToTryFirst)
 {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (m_listenFd < 0 || m_wakeFd < 0 ||
-        ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, 32) != 0 ||
-        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        if (m_listenFd >= 0)
-            ::close(m_listenFd);
-        if (m_wakeFd >= 0)
-            ::close(m_wakeFd);
-        throw IOException(QStringLiteral("The sign-in could not listen on a loopback port for the browser's reply."));
+    if (m_wakeFd < 0)
+        ThrowNoPort();
+    for (int attempt = 0; attempt < MaxPortAttempts && m_port == 0; ++attempt) {
+        const quint16 wanted = attempt < portsToTryFirst.size() ? portsToTryFirst[attempt] : 0;
+        const int v4 = Listen(AF_INET, wanted);
+        if (v4 < 0) {
+            if (errno == EADDRINUSE && wanted != 0)
+                continue;
+            break;
+        }
+        const quint16 port = PortOf(v4);
+        const int v6 = port ? Listen(AF_INET6, port) : -1;
+        // No IPv6 here (or a kernel that cannot hold ::1 before it is configured): nobody can
+        // listen on ::1 either.
+        if (v6 >= 0 || (port && (errno == EAFNOSUPPORT || errno == EADDRNOTAVAIL))) {
+            m_listenFd = v4;
+            m_listen6Fd = v6;
+            m_port = port;
+            break;
+        }
+        const int error = errno;
+        ::close(v4);
+        // Someone else has the port on ::1: the browser could go there, so take another.
+        if (error != EADDRINUSE)
+            break;
     }
-    m_port = ntohs(address.sin_port);
+    if (m_port == 0) {
+        ::close(m_wakeFd);
+        ThrowNoPort();
+    }
 }
 
 LoopbackRedirectListener::~LoopbackRedirectListener()
 {
     ::close(m_listenFd);
+    if (m_listen6Fd >= 0)
+        ::close(m_listen6Fd);
     ::close(m_wakeFd);
 }
 
 QUrlQuery LoopbackRedirectListener::WaitForRedirectAsync(const QByteArray& expectedState,
                                                          CancellationToken cancellation)
 {
+    using Clock = std::chrono::steady_clock;
     const int wakeFd = m_wakeFd;
     CancellationRegistration wake(cancellation, [wakeFd] {
         const eventfd_t one = 1;
@@ -96,61 +186,92 @@ QUrlQuery LoopbackRedirectListener::WaitForRedirectAsync(const QByteArray& expec
     try {
         for (;;) {
             ThrowIfCancellationRequested(cancellation);
-            std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}};
-            for (const Pending& p : pending)
+            // When every place is taken by a request under way, newcomers wait in the backlog.
+            const bool full = pending.size() >= MaxConnections &&
+                              std::all_of(pending.begin(), pending.end(), [](const Pending& p) { return p.SentRequestLine(); });
+            const short accepting = full ? 0 : POLLIN;
+            std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {m_listenFd, accepting, 0}, {m_listen6Fd, accepting, 0}};
+            int timeout = -1;
+            const Clock::time_point now = Clock::now();
+            for (const Pending& p : pending) {
                 fds.push_back({p.fd, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::max(p.deadline - now, Clock::duration::zero()));
+                timeout = timeout < 0 ? int(left.count()) : std::min(timeout, int(left.count()));
+            }
+            if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
                 throw IOException(QStringLiteral("The sign-in stopped listening for the browser's reply."));
             ThrowIfCancellationRequested(cancellation);
 
-            for (std::size_t i = 2; i < fds.size(); ++i) {
+            // Read before anything is accepted, so that no descriptor polled above is closed
+            // and reused by a new connection within one round.
+            for (std::size_t i = 3; i < fds.size(); ++i) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 auto it = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.fd == fds[i].fd; });
-                if (it == pending.end())
-                    continue;
-                char buffer[4096];
-                const ssize_t n = ::recv(it->fd, buffer, sizeof buffer, 0);
-                bool drop = n <= 0;
-                if (n > 0) {
-                    it->head.append(buffer, n);
-                    drop = it->head.size() > MaxHead;
-                    if (!drop && it->head.contains("\r\n\r\n")) {
-                        QUrlQuery query;
-                        const int fd = it->fd;
-                        const QByteArray head = it->head;
-                        pending.erase(it);
-                        const bool done = Answer(fd, head, expectedState, query);
-                        ::close(fd);
-                        if (done) {
-                            closeAll();
-                            return query;
-                        }
-                        continue;
-                    }
-                }
-                if (drop) {
+                if (it != pending.end() && !it->Pull()) {
                     ::close(it->fd);
                     pending.erase(it);
                 }
             }
-            // Accepted only after the reads, so that no descriptor polled above is closed and
-            // reused by a new connection within one round.
-            if (fds[1].revents & POLLIN) {
-                int fd;
-                while ((fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
-                    // A browser may open idle connections ahead of time; the oldest gives way.
-                    if (pending.size() >= MaxConnections) {
-                        ::close(pending.front().fd);
-                        pending.erase(pending.begin());
-                    }
-                    pending.push_back({fd, {}});
+            for (std::size_t i = 1; i < 3; ++i)
+                if (fds[i].revents & POLLIN)
+                    Accept(fds[i].fd, pending);
+
+            for (auto it = pending.begin(); it != pending.end();) {
+                if (!it->SentHead()) {
+                    ++it;
+                    continue;
+                }
+                QUrlQuery query;
+                const bool done = Answer(it->fd, it->head, expectedState, query);
+                ::close(it->fd);
+                it = pending.erase(it);
+                if (done) {
+                    closeAll();
+                    return query;
                 }
             }
+            const Clock::time_point after = Clock::now();
+            std::erase_if(pending, [after](const Pending& p) {
+                if (p.deadline > after)
+                    return false;
+                ::close(p.fd);
+                return true;
+            });
         }
     } catch (...) {
         closeAll();
         throw;
+    }
+}
+
+void LoopbackRedirectListener::Accept(int listenFd, std::vector<Pending>& pending) const
+{
+    for (;;) {
+        // An idle connection gives way to a newcomer, the oldest first; one that has begun its
+        // request never does (what it sent is read first), and when every one has, the newcomer
+        // waits in the backlog.
+        if (pending.size() >= MaxConnections)
+            std::erase_if(pending, [](Pending& p) {
+                if (p.Pull())
+                    return false;
+                ::close(p.fd);
+                return true;
+            });
+        auto idle = pending.end();
+        if (pending.size() >= MaxConnections) {
+            idle = std::find_if(pending.begin(), pending.end(), [](const Pending& p) { return !p.SentRequestLine(); });
+            if (idle == pending.end())
+                return;
+        }
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        if (idle != pending.end()) {
+            ::close(idle->fd);
+            pending.erase(idle);
+        }
+        pending.push_back({fd, {}, std::chrono::steady_clock::now() + m_idleTimeout});
     }
 }
 
@@ -162,20 +283,22 @@ bool LoopbackRedirectListener::Answer(int fd, const QByteArray& head, const QByt
     const qsizetype mark = target.indexOf('?');
     const QByteArray path = mark < 0 ? target : target.left(mark);
     if (requestLine.value(0) != "GET" || path != "/") {
-        Send(fd, 404, "Not Found", Page("Not found."));
+        SendNotTheReply(fd);
         return false;
     }
-    query = QUrlQuery(QString::fromUtf8(mark < 0 ? QByteArray() : target.mid(mark + 1)));
-    const QByteArray state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded).toUtf8();
+    QUrlQuery reply(QString::fromUtf8(mark < 0 ? QByteArray() : target.mid(mark + 1)));
+    const QByteArray state = reply.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded).toUtf8();
     if (state.isEmpty() || state != expectedState) {
-        Send(fd, 400, "Bad Request", Page("This reply does not belong to the sign-in that Tessary started. Close this window and sign in again."));
-        throw AuthenticationFailedException(
-            QStringLiteral("The browser's reply did not belong to this sign-in (its state did not match)."));
+        SendNotTheReply(fd);
+        return false;
     }
+    query = reply;
     if (query.hasQueryItem(QStringLiteral("error")))
-        Send(fd, 200, "OK", Page("The sign-in did not complete. You can close this window and return to Tessary."));
+        Send(fd, 200, "OK", "text/html; charset=utf-8",
+             Page("The sign-in did not complete. You can close this window and return to Tessary."));
     else
-        Send(fd, 200, "OK", Page("You are signed in. You can close this window and return to Tessary."));
+        Send(fd, 200, "OK", "text/html; charset=utf-8",
+             Page("You are signed in. You can close this window and return to Tessary."));
     return true;
 }
 

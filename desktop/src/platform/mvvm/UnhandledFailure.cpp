@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace Tessary::Platform::Mvvm::UnhandledFailure {
 namespace {
 
@@ -21,19 +23,46 @@ Handler& CurrentHandler()
     return handler;
 }
 
+MessageFilter& CurrentFilter()
+{
+    static MessageFilter filter;
+    return filter;
+}
+
 void Warn(std::exception_ptr failure) noexcept
 {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        qWarning("Unhandled failure: %s: %s", qUtf8Printable(Core::TypeNameOf(e)),
-                 qUtf8Printable(Core::MessageOf(e)));
+        MessageFilter filter;
+        {
+            QMutexLocker lock(&HandlerLock());
+            filter = CurrentFilter();
+        }
+        std::optional<QString> message;
+        try {
+            if (filter)
+                message = filter(Core::MessageOf(e));
+        } catch (...) {
+            message.reset();
+        }
+        if (message)
+            qWarning("Unhandled failure: %s: %s", qUtf8Printable(Core::TypeNameOf(e)), qUtf8Printable(*message));
+        else
+            qWarning("Unhandled failure: %s (its message is not written here, as it may hold a secret)",
+                     qUtf8Printable(Core::TypeNameOf(e)));
     } catch (...) {
         qWarning("Unhandled failure of an unknown kind");
     }
 }
 
 } // namespace
+
+void SetMessageFilter(MessageFilter filter)
+{
+    QMutexLocker lock(&HandlerLock());
+    CurrentFilter() = std::move(filter);
+}
 
 void SetHandler(Handler handler)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <exception>
 #include <functional>
 
@@ -10,8 +12,15 @@ namespace Tessary::Platform::Mvvm::UnhandledFailure {
 
 using Handler = std::function<void(std::exception_ptr)>;
 
-// Replaces the handler (an empty one restores the default, which writes a warning).
+// Replaces the handler (an empty one restores the default, which writes a warning through the
+// message filter).
 void SetHandler(Handler handler);
+
+// Makes a failure's message safe for standard error, which the desktop session may keep in its
+// journal: the crash handler installs the secret scrubber here. Until one is set (or when it
+// fails) a warning names the failure's kind only.
+using MessageFilter = std::function<QString(const QString&)>;
+void SetMessageFilter(MessageFilter filter);
 
 // Hands the failure to the handler; never throws. A handler that throws is itself reported as a
 // warning, so a broken crash path cannot loop.

@@ -1,6 +1,7 @@
 #include "shell/Diagnostics/CrashHandler.h"
 
 #include "foundation/Diagnostics/DiagnosticLog.h"
+#include "foundation/Diagnostics/SecretScrubber.h"
 #include "platform/core/Clock.h"
 #include "platform/mvvm/UiThread.h"
 #include "platform/mvvm/UnhandledFailure.h"
@@ -82,6 +83,9 @@ void CrashHandler::Attach(const QString& title)
     // The window list must watch from now on, so that Owner() knows every window that opens.
     Platform::Ui::WindowList::Instance();
     std::set_terminate(OnTerminate);
+    // The last resort, when the crash path itself fails, writes to standard error: scrubbed too.
+    Platform::Mvvm::UnhandledFailure::SetMessageFilter(
+        [](const QString& message) { return Core::Diagnostics::SecretScrubber::Scrub(message); });
     Platform::Mvvm::UnhandledFailure::SetHandler([](std::exception_ptr failure) {
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
             OnScreenError(failure);

@@ -52,34 +52,47 @@ const QList<Case>& Cases()
         {"truncation", u"column 'Name'. Truncated value: 'Secret name'."_s, u"column 'Name'. Truncated value: '...'."_s},
         {"conversion", u"Conversion failed when converting the nvarchar value 'abc' to data type int."_s,
          u"Conversion failed when converting the nvarchar value '...' to data type int."_s},
-        {"text with a lone surrogate", u"Password=x"_s + QChar(0xD800) + u" bearer abc é"_s, u"Password=*** Bearer *** é"_s},
+        {"text with a lone surrogate", u"Password=x"_s + QChar(0xD800) + u"; bearer abc é"_s, u"Password=***; Bearer *** é"_s},
         {"conversion with a Unicode type word", u"converting the ñtype value 'x' to"_s,
          u"converting the ñtype value '...' to"_s},
     };
     return cases;
 }
 
-// The patterns exactly as documented, before they were made possessive, to show both forms agree.
-QString ScrubWithDocumentedPatterns(QString text)
+// The nine patterns exactly as documented, before they were made possessive, each under the name
+// of the rewrite that carries it.
+struct Documented {
+    const char* name;
+    Regex regex;
+    QString replacement;
+};
+
+QList<Documented> DocumentedPatterns()
 {
     const RegexOptions i{.IgnoreCase = true};
     const RegexOptions s{.SingleLine = true};
-    const QList<std::pair<Regex, QString>> rewrites{
-        {Regex(uR"((?<name>\bAuthorization\s*[:=]\s*)(?:Bearer\s+|Basic\s+)?[^\s,;]+)"_s, i), u"${name}***"_s},
-        {Regex(uR"(\bBearer\s+[A-Za-z0-9\-._~+/]+=*)"_s, i), u"Bearer ***"_s},
-        {Regex(uR"(\beyJ[A-Za-z0-9_-]{5,}\.[A-Za-z0-9_-]{5,}\.[A-Za-z0-9_-]*)"_s), u"***"_s},
-        {Regex(uR"((?<start>://[^/\s:@]+:)[^@\s/]+@)"_s), u"${start}***@"_s},
-        {Regex(uR"re("(?<key>password|pwd|secret|clientSecret|client_secret|token|accessToken|access_token|refreshToken|refresh_token|id_token|apiKey|api_key|value)"\s*:\s*"(?:[^"\\]|\\.)*")re"_s, i),
+    return {
+        {"AuthorizationHeader", Regex(uR"((?<name>\bAuthorization\s*[:=]\s*)(?:Bearer\s+|Basic\s+)?[^\s,;]+)"_s, i), u"${name}***"_s},
+        {"BearerToken", Regex(uR"(\bBearer\s+[A-Za-z0-9\-._~+/]+=*)"_s, i), u"Bearer ***"_s},
+        {"WebToken", Regex(uR"(\beyJ[A-Za-z0-9_-]{5,}\.[A-Za-z0-9_-]{5,}\.[A-Za-z0-9_-]*)"_s), u"***"_s},
+        {"UrlPassword", Regex(uR"((?<start>://[^/\s:@]+:)[^@\s/]+@)"_s), u"${start}***@"_s},
+        {"JsonSecret", Regex(uR"re("(?<key>password|pwd|secret|clientSecret|client_secret|token|accessToken|access_token|refreshToken|refresh_token|id_token|apiKey|api_key|value)"\s*:\s*"(?:[^"\\]|\\.)*")re"_s, i),
          uR"re("${key}":"***")re"_s},
-        {Regex(uR"((?<key>\b(?:password|pwd|account\s?key|shared\s?access\s?key|shared\s?access\s?signature|client\s?secret|client_secret|access\s?token|access_token|refresh\s?token|refresh_token|id_token|api\s?key|api_key|token|secret|sig|code)\s*=\s*)(?:"[^"]*"|'[^']*'|[^;\s&"',]+))"_s, i),
+        {"KeyValueSecret", Regex(uR"((?<key>\b(?:password|pwd|account\s?key|shared\s?access\s?key|shared\s?access\s?signature|client\s?secret|client_secret|access\s?token|access_token|refresh\s?token|refresh_token|id_token|api\s?key|api_key|token|secret|sig|code)\s*=\s*)(?:"[^"]*"|'[^']*'|[^;\s&"',]+))"_s, i),
          u"${key}***"_s},
-        {Regex(uR"(The duplicate key value is \(.*\)\.)"_s, s), u"The duplicate key value is (...)."_s},
-        {Regex(uR"(Truncated value: '.*'\.)"_s, s), u"Truncated value: '...'."_s},
-        {Regex(uR"(converting the (?<type>\w+) value '.*' to)"_s, s), u"converting the ${type} value '...' to"_s},
+        {"DuplicateKey", Regex(uR"(The duplicate key value is \(.*\)\.)"_s, s), u"The duplicate key value is (...)."_s},
+        {"TruncatedValue", Regex(uR"(Truncated value: '.*'\.)"_s, s), u"Truncated value: '...'."_s},
+        {"ConvertedValue", Regex(uR"(converting the (?<type>\w+) value '.*' to)"_s, s), u"converting the ${type} value '...' to"_s},
     };
-    for (const auto& [regex, replacement] : rewrites)
-        text = regex.Replace(text, replacement);
-    return text;
+}
+
+const ScrubPatterns::Rewrite* RewriteNamed(const char* name)
+{
+    for (const QList<ScrubPatterns::Rewrite>* list : {&ScrubPatterns::Secrets(), &ScrubPatterns::SqlValues()})
+        for (const ScrubPatterns::Rewrite& rewrite : *list)
+            if (qstrcmp(rewrite.Name, name) == 0)
+                return &rewrite;
+    return nullptr;
 }
 
 } // namespace
@@ -102,8 +115,29 @@ TEST(SecretScrubber, PossessiveFormsMatchWhatTheDocumentedPatternsMatch)
           << u"account key='k' shared access key=v"_s << u"x://u:p:q@h x://u@h ftp://a:b/c@d"_s
           << u"converting the int value 'a' to converting the bit value 'b' to"_s
           << u"Truncated value: 'a'. and Truncated value: 'b"_s;
-    for (const QString& text : texts)
-        EXPECT_EQ(SecretScrubber::Scrub(text), ScrubWithDocumentedPatterns(text)) << text.toStdString();
+    for (const Documented& documented : DocumentedPatterns()) {
+        const ScrubPatterns::Rewrite* ours = RewriteNamed(documented.name);
+        ASSERT_NE(ours, nullptr) << documented.name << " is kept";
+        EXPECT_EQ(ours->Replacement, documented.replacement) << documented.name;
+        for (const QString& text : texts)
+            EXPECT_EQ(ours->Expression.Replace(text, ours->Replacement).toStdString(),
+                      documented.regex.Replace(text, documented.replacement).toStdString())
+                << documented.name;
+    }
+}
+
+TEST(SecretScrubber, TheDocumentedPatternsKeepTheirOrder)
+{
+    QStringList order;
+    for (const QList<ScrubPatterns::Rewrite>* list : {&ScrubPatterns::Secrets(), &ScrubPatterns::SqlValues()})
+        for (const ScrubPatterns::Rewrite& rewrite : *list)
+            order << QString::fromLatin1(rewrite.Name);
+    qsizetype last = -1;
+    for (const Documented& documented : DocumentedPatterns()) {
+        const qsizetype at = order.indexOf(QString::fromLatin1(documented.name));
+        EXPECT_GT(at, last) << documented.name;
+        last = at;
+    }
 }
 
 TEST(SecretScrubber, WithoutSqlValuesLeavesSecretsAlone)
@@ -134,6 +168,11 @@ TEST(SecretScrubber, LargeTextsStayMaskedAndFinish)
         {"url starts", u"://user:"_s},
         {"json member without end", u"\"password\":\"\\x"_s},
         {"key without value", u"password = "_s},
+        {"open quoted values", u"Password=\"x"_s},
+        {"open braced values", u"PWD={x"_s},
+        {"colon keys", u"token: "_s},
+        {"apostrophe members without end", u"'token': '\\x"_s},
+        {"url passwords with many @", u"://u:p@"_s},
     };
     for (const auto& h : hostile) {
         QString text;
@@ -169,4 +208,72 @@ TEST(SecretScrubber, ManyThreadsAtOnceFromFirstUse)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+namespace {
+
+// Every secret below is built from these pieces (and ; " ' @ { } and spaces between them), so a
+// piece in the output is a part of a secret that survived.
+const QStringList SecretPieces{u"Zq7"_s, u"Vx9"_s, u"Kj3"_s, u"Wm5"_s, u"Pt2"_s, u"Rb8"_s};
+
+struct Form {
+    const char* name;
+    QString text;
+    QString expected;
+};
+
+const QList<Form>& Forms()
+{
+    static const QList<Form> forms{
+        {"doubled double quotes", u"Server=db1;Password=\"Zq7\"\"Vx9;Kj3 {Wm5} @Pt2\";Encrypt=true"_s,
+         u"Server=db1;Password=***;Encrypt=true"_s},
+        {"doubled apostrophes", u"Server=db1;pwd = 'Zq7''Vx9;Kj3 \"{Wm5}\" @Pt2' rest"_s, u"Server=db1;pwd = *** rest"_s},
+        {"braces", u"Driver={ODBC Driver 18};PWD={Zq7;Vx9}}Kj3 \"Wm5' @Pt2};UID=sa"_s, u"Driver={ODBC Driver 18};PWD=***;UID=sa"_s},
+        {"unquoted with spaces up to a semicolon", u"Server=db1;Password=Zq7 Vx9 K\"j3 @Wm5 {Pt2};User Id=sa"_s,
+         u"Server=db1;Password=***;User Id=sa"_s},
+        {"unquoted up to the line end", u"AccountKey=Zq7 Vx9 @Kj3 'Wm5' {Pt2}\r\nnext line"_s, u"AccountKey=***\r\nnext line"_s},
+        {"unterminated quote up to the line end", u"Password=\"Zq7;Vx9 @Kj3\nnext line"_s, u"Password=***\nnext line"_s},
+        {"unterminated brace up to the line end", u"PWD={Zq7;Vx9 @Kj3\nnext line"_s, u"PWD=***\nnext line"_s},
+        {"key colon value", u"password: Zq7 Vx9 @Kj3 {Wm5}\nnext line"_s, u"password: ***\nnext line"_s},
+        {"key colon quoted value", u"client secret: \"Zq7\"\"Vx9;Kj3 @Wm5 {Pt2}\"; next"_s, u"client secret: ***; next"_s},
+        {"key colon braced value", u"api_key : {Zq7;Vx9 \"@Kj3\"}; next"_s, u"api_key : ***; next"_s},
+        {"url password holding @", u"open https://sa:Zq7@Vx9;Kj3{Wm5}\"'Pt2@db.example.com/x failed"_s,
+         u"open https://sa:***@db.example.com/x failed"_s},
+        {"apostrophe json member", u"{'refresh_token': '0.Zq7;Vx9 \"@Kj3\" {Wm5}\\'Pt2', 'user': 'ann'}"_s,
+         u"{'refresh_token':'***', 'user': 'ann'}"_s},
+        {"apostrophe json name with a double-quoted value", u"{'password': \"it's Zq7;Vx9 @{Kj3}\", 'n': 1}"_s,
+         u"{'password':'***', 'n': 1}"_s},
+        {"query string keeps its other parameters", u"GET /?code=Zq7&state=s-1&sig=Vx9 HTTP/1.1"_s,
+         u"GET /?code=***&state=s-1&sig=*** HTTP/1.1"_s},
+    };
+    return forms;
+}
+
+} // namespace
+
+TEST(SecretScrubber, NoPartOfASecretSurvivesInAnyForm)
+{
+    for (const Form& form : Forms()) {
+        const QString scrubbed = SecretScrubber::Scrub(form.text);
+        EXPECT_EQ(scrubbed.toStdString(), form.expected.toStdString()) << form.name;
+        for (const QString& piece : SecretPieces)
+            EXPECT_FALSE(scrubbed.contains(piece, Qt::CaseInsensitive)) << form.name << ": " << piece.toStdString();
+    }
+}
+
+TEST(SecretScrubber, TheFormsReportedAsLeakingAreMaskedWhole)
+{
+    const struct {
+        QString text;
+        QString expected;
+    } reported[] = {
+        {u"Password=\"p4\"\"ss;w0rd\""_s, u"Password=***"_s},
+        {u"PWD={p4ss;w0rd}"_s, u"PWD=***"_s},
+        {u"Password=correct horse battery"_s, u"Password=***"_s},
+        {u"https://sa:p4ss@w0rd@db.example.com"_s, u"https://sa:***@db.example.com"_s},
+        {u"{'refresh_token': '0.AXoA'}"_s, u"{'refresh_token':'***'}"_s},
+        {u"password: hunter2"_s, u"password: ***"_s},
+    };
+    for (const auto& r : reported)
+        EXPECT_EQ(SecretScrubber::Scrub(r.text).toStdString(), r.expected.toStdString());
 }

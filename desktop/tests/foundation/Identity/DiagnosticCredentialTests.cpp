@@ -2,10 +2,13 @@
 
 #include "foundation/Identity/LogCapture.h"
 #include "platform/core/Exceptions.h"
+#include "platform/identity/AzureCliCredential.h"
 #include "platform/identity/IdentityExceptions.h"
+#include "support/common/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <functional>
@@ -85,4 +88,18 @@ TEST(DiagnosticCredential, AFailureAfterTheCallersCancellationWritesNoLine)
                                     "the browser sign-in");
     EXPECT_THROW(credential.GetTokenAsync({{"https://x/.default"}, std::nullopt}, source.get_token()), HttpRequestException);
     EXPECT_TRUE(log.Messages("Token").isEmpty());
+}
+
+TEST(DiagnosticCredential, TheAzureCliReasonForAFailureSurvivesTheLogsScrubber)
+{
+    LogCapture log;
+    TemporaryFolder tools;
+    const QString az = tools.Write("az", "#!/bin/sh\necho 'AADSTS50076: multi-factor authentication needed.' >&2\nexit 1\n");
+    QFile::setPermissions(az, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const ScopedEnvironment path("PATH", tools.Path().toUtf8() + ":/usr/bin:/bin");
+    DiagnosticCredential credential(std::make_shared<AzureCliCredential>(), "az login");
+    EXPECT_THROW(credential.GetTokenAsync({{"https://x/.default"}, std::nullopt}, {}), AuthenticationFailedException);
+    const QStringList lines = log.Messages("Token");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("AADSTS50076: multi-factor authentication needed.")) << lines[0].toStdString();
 }

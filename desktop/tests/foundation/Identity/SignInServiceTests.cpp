@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace Tessary::Core;
 using namespace Tessary::Core::Identity;
 using namespace Tessary::Platform::Core;
@@ -56,6 +58,23 @@ public:
     std::shared_ptr<ScriptedBrowserCredential> Browser = std::make_shared<ScriptedBrowserCredential>();
     QList<InteractiveBrowserCredentialOptions> BrowserOptions;
     QList<AzureCliCredentialOptions> CliOptions;
+};
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+// The usual umask, whatever the test runner's is.
+class UsualUmask {
+public:
+    UsualUmask() : m_old(::umask(022)) {}
+    ~UsualUmask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
 };
 
 AuthenticationRecord Record(const QString& tenant)
@@ -223,4 +242,22 @@ TEST_F(SignInServiceTest, AFailedMoveOverTheRecordDeletesTheTemporaryFile)
     EXPECT_EQ(folder.Entries("state"), QStringList{"account.json"});
     EXPECT_EQ(folder.Read("state/account.json/keep"), "x");
     EXPECT_EQ(log.Messages("SignIn"), QStringList{"Opening the browser to sign in."});
+}
+
+TEST_F(SignInServiceTest, TheRecordAndItsFolderAreTheOwnersAlone)
+{
+    UsualUmask umask;
+    factory->Browser->OnAuthenticate = [] { return Record("tid"); };
+    // Made by the save, and then already there with the bits of a careless earlier write.
+    Service(false).SignInAsync({});
+    EXPECT_EQ(ModeOf(folder.File("state")), 0700u);
+    EXPECT_EQ(ModeOf(recordPath), 0600u);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.File("state")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(recordPath).constData(), 0644), 0);
+    Service(false).SignInAsync({});
+    EXPECT_EQ(ModeOf(folder.File("state")), 0700u);
+    EXPECT_EQ(ModeOf(recordPath), 0600u);
+    EXPECT_EQ(folder.Entries("state"), QStringList{"account.json"});
+    EXPECT_EQ(AuthenticationRecord::Deserialize(folder.Read("state/account.json")), Record("tid"));
 }

@@ -140,3 +140,32 @@ TEST(SystemBrowser, OpensTheAddressAsOneArgumentOfTheOpener)
         std::this_thread::sleep_for(20ms);
     EXPECT_EQ(opener.Arguments(), expected);
 }
+
+TEST(AzureCliCredential, OutputPastOneMegabyteIsRefusedAndTheToolStopped)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+    } floods[] = {
+        {"standard output without end", "exec yes '{\"accessToken\":\"t\",\"expires_on\":1893553445}'"},
+        {"standard error without end", "exec yes 'warning: something' >&2"},
+        {"a long answer that ends", "head -c 1100000 /dev/zero | tr '\\0' ' '\necho '{\"accessToken\":\"t\",\"expires_on\":1893553445}'"},
+    };
+    for (const auto& flood : floods) {
+        FakeProgram az("az", flood.body);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            AzureCliCredential({.ProcessTimeout = 20s}).GetTokenAsync({{Sql}, std::nullopt}, {});
+            ADD_FAILURE() << flood.name << ": no failure";
+        } catch (const AuthenticationFailedException& failure) {
+            EXPECT_EQ(failure.Message(),
+                      "The Azure CLI wrote more than 1 MB, which is no token answer, so Tessary stopped reading it.")
+                << flood.name;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << flood.name << ": stopped, not timed out";
+    }
+
+    // Just under the limit is still read.
+    FakeProgram az("az", "head -c 1000000 /dev/zero | tr '\\0' ' '\necho '{\"accessToken\":\"t\",\"expires_on\":1893553445}'");
+    EXPECT_EQ(AzureCliCredential().GetTokenAsync({{Sql}, std::nullopt}, {}).Token, "t");
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 using namespace Tessary::Platform::Core;
@@ -189,15 +190,24 @@ TEST_F(InteractiveBrowserCredentialTest, RefusedForgedOrDisallowedSignInsFail)
                  AuthenticationFailedException);
     entra.LastBrowserPage();
 
+    // A reply with another state is turned away and the sign-in goes on waiting for its own.
     FakeEntra forged;
     forged.AnswerWithState("not-the-state");
     auto options = Options();
     options.AuthorityHost = forged.AuthorityHost();
     options.OpenBrowser = [&](const QUrl& url) { forged.Open(url); };
-    EXPECT_THROW(InteractiveBrowserCredential(options).AuthenticateAsync({{Management}, std::nullopt}, {}),
-                 AuthenticationFailedException);
+    InteractiveBrowserCredential waiting(options);
+    CancellationTokenSource source;
+    auto signIn = std::async(std::launch::async, [&waiting, token = source.get_token()] {
+        return waiting.AuthenticateAsync({{Management}, std::nullopt}, token);
+    });
+    while (forged.BrowserOpenings() == 0 && signIn.wait_for(10ms) != std::future_status::ready) {
+    }
+    EXPECT_TRUE(forged.LastBrowserPage().contains("not the reply"));
+    EXPECT_NE(signIn.wait_for(0ms), std::future_status::ready);
+    source.request_stop();
+    EXPECT_THROW(signIn.get(), OperationCanceledException);
     EXPECT_TRUE(forged.TokenRequests().isEmpty());
-    forged.LastBrowserPage();
 
     auto strict = Options();
     strict.AdditionallyAllowedTenants.clear();
