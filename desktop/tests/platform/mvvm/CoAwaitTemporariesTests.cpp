@@ -204,6 +204,7 @@ TEST(CoAwaitTemporaries, NoSourceMakesOneInsideCoAwaitOrCallsACoroutineClosureAs
 {
     QStringList found = Findings(QStringLiteral(TESSARY_SOURCE_ROOT "/src"));
     found += Findings(QStringLiteral(TESSARY_SOURCE_ROOT "/tests"));
+    found += Findings(QStringLiteral(TESSARY_SOURCE_ROOT "/bench"));
     EXPECT_TRUE(found.isEmpty()) << "Name the work, record or coroutine lambda first:\n"
                                  << found.join(u'\n').toStdString();
 }
