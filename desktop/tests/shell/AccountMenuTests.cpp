@@ -5,7 +5,7 @@
 #include "platform/ui/StyleClass.h"
 #include "shell/Settings/SettingsStore.h"
 #include "shell/ViewModels/AccountViewModel.h"
-#include "support/qt/Pump.h"
+#include "support/common/AwaitTask.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -58,13 +58,7 @@ TEST_F(AccountMenuTest, ItemsFollowTheSignInStateAndSettingsRaisesSettingsClick)
     EXPECT_EQ(menu->Button()->toolTip(), "Not signed in");
     EXPECT_FALSE(Platform::Ui::StyleClass::Has(menu->Button(), "accent"));
 
-    bool done = false;
-    auto refresh = [&]() -> QCoro::Task<> {
-        co_await model.RefreshAsync({});
-        done = true;
-    };
-    auto task = refresh();
-    ASSERT_TRUE(Tests::PumpUntil([&] { return done; }));
+    Tests::Await(model.RefreshAsync({}));
     EXPECT_EQ(VisibleItems(menu->Menu()), (QStringList{"header", "-", "Settings...", "Sign out"}));
     EXPECT_TRUE(Platform::Ui::StyleClass::Has(menu->Button(), "accent"));
     EXPECT_TRUE(menu->Button()->toolTip().contains("&lt;b&gt;ann")) << "user names are never markup";

@@ -6,6 +6,7 @@
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/mvvm/Background.h"
 #include "shell/Settings/SettingsStore.h"
+#include "support/common/AwaitTask.h"
 #include "support/qt/Pump.h"
 #include "support/shell/FakeSignIn.h"
 
@@ -30,16 +31,7 @@ class AccountTest : public Tests::ShellFixture {
 protected:
     AccountTest() : store(m_folder.File("desktop.json")), model(service, store) {}
 
-    void Run(QCoro::Task<> task)
-    {
-        bool done = false;
-        auto wrap = [&](QCoro::Task<> t) -> QCoro::Task<> {
-            co_await t;
-            done = true;
-        };
-        auto running = wrap(std::move(task));
-        ASSERT_TRUE(Tests::PumpUntil([&] { return done; }));
-    }
+    static void Run(QCoro::Task<> task) { Tests::Await(std::move(task)); }
     // As the workspace asks: from a background thread.
     std::shared_ptr<DiagnosticCredential> Credential()
     {
@@ -186,10 +178,12 @@ TEST_F(AccountTest, AnOvertakenOrCancelledRefreshAppliesNothingQuietly)
         released = release.get_future().share();
         std::stop_source first;
         bool firstDone = false;
-        auto firstRun = [&]() -> QCoro::Task<> {
+        // Named, so its captures outlive the suspended first refresh.
+        auto refreshFirst = [&]() -> QCoro::Task<> {
             co_await model.RefreshAsync(first.get_token());
             firstDone = true;
-        }();
+        };
+        QCoro::Task<> firstRun = refreshFirst();
         ASSERT_TRUE(Tests::PumpUntil([&] { return reads == 1; }));
         if (cancelFirst)
             first.request_stop();

@@ -6,6 +6,7 @@
 #include "shell/Settings/SettingsStore.h"
 #include "shell/ViewModels/AccountViewModel.h"
 #include "sql-access/SqlPasswords.h"
+#include "support/common/AwaitTask.h"
 #include "support/common/TemporaryFolder.h"
 #include "support/desktop/ScriptedWindows.h"
 #include "support/engine/FakeSql.h"
@@ -53,9 +54,6 @@ protected:
                               },
                               account, nullptr, settings, store, dialogs, windows, passwords,
                               [this](std::shared_ptr<Sql::ISqlService>) -> std::shared_ptr<Rowsmith::RowsmithSql> { return sql; }};
-
-    template <class T>
-    static T Await(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
 };
 
 } // namespace Tessary::Tests::Workspace

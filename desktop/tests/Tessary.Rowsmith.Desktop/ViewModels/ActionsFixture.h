@@ -89,34 +89,22 @@ protected:
 
     QString Call(const QString& name, const QString& arguments = QStringLiteral("{}"))
     {
-        return QCoro::waitFor(RowsmithActions::RunAsync(*main, services,
-                                                        Assistant::AssistantCall{QStringLiteral("c1"), name, arguments}, {}));
+        return Await(RowsmithActions::RunAsync(*main, services,
+                                               Assistant::AssistantCall{QStringLiteral("c1"), name, arguments}, {}));
     }
 
     // The sentence of the JSON failure that ends the call, or none when it gives an answer.
     std::optional<QString> JsonFailure(const QString& name, const QString& arguments)
     {
-        std::optional<QString> failure;
-        bool done = false;
-        auto task = Catch(RowsmithActions::RunAsync(*main, services, Assistant::AssistantCall{QStringLiteral("c1"), name, arguments}, {}),
-                          failure, done);
-        EXPECT_TRUE(PumpUntil([&] { return done; }));
-        return failure;
+        try {
+            Await(RowsmithActions::RunAsync(*main, services, Assistant::AssistantCall{QStringLiteral("c1"), name, arguments}, {}));
+        } catch (const Platform::Core::JsonException& json) {
+            return QString::fromUtf8(json.what());
+        }
+        return std::nullopt;
     }
 
     std::unique_ptr<MainViewModel> main;
-
-private:
-    // waitFor never returns from a task that failed before it first waited, so the failure is caught here.
-    static QCoro::Task<> Catch(QCoro::Task<QString> call, std::optional<QString>& failure, bool& done)
-    {
-        try {
-            co_await std::move(call);
-        } catch (const Platform::Core::JsonException& json) {
-            failure = QString::fromUtf8(json.what());
-        }
-        done = true;
-    }
 };
 
 } // namespace Tessary::Tests::Comparison

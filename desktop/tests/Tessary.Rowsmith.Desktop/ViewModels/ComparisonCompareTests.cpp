@@ -9,6 +9,7 @@
 #include "sql-access/SqlPasswordRequiredException.h"
 
 #include <QPointer>
+#include <QThreadPool>
 
 #include <thread>
 
@@ -247,10 +248,12 @@ TEST_F(ComparisonCompareTest, AViewModelDeletedDuringItsCompareTakesNoLateProgre
     ASSERT_TRUE(PumpUntil([&] { return gate.entered.load(); }));
     delete vm;
     Release(gate);
-    // The work posts its remaining steps and its end to an object that is gone; the source's
-    // connection closes last.
-    EXPECT_TRUE(PumpUntil([&] { return sql->log->Events.contains(QStringLiteral("close src")); }));
+    // The work posts its remaining steps and its end to an object that is gone. Its end is posted
+    // before its pool thread goes idle and must run before the test ends, or the suspended frames
+    // outlive the test; the log the worker writes is read only then.
+    EXPECT_TRUE(PumpUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
     PumpQueued();
+    EXPECT_TRUE(sql->log->Events.contains(QStringLiteral("close src")));
 }
 
 TEST_F(ComparisonCompareTest, PageReaderReadsTheTableWithItsSavedFilter)

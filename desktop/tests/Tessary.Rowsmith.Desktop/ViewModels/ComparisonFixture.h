@@ -7,6 +7,7 @@
 #include "shell/Settings/SettingsStore.h"
 #include "shell/ViewModels/AccountViewModel.h"
 #include "sql-access/SqlPasswords.h"
+#include "support/common/AwaitTask.h"
 #include "support/common/TemporaryFolder.h"
 #include "support/desktop/ScriptedWindows.h"
 #include "support/engine/FakeSql.h"
@@ -126,7 +127,7 @@ protected:
         sql->target.Answer(QList<Rowsmith::DataRow>{Row({Int(1), Text(u"x")}), Row({Int(2), Text(u"z")})});
     }
 
-    static void Run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+    static void Run(QCoro::Task<> task) { Await(std::move(task)); }
 };
 
 } // namespace Tessary::Tests::Comparison

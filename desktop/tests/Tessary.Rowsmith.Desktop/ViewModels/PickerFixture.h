@@ -12,6 +12,7 @@
 #include "shell/ViewModels/AccountViewModel.h"
 #include "sql-access/SqlPasswords.h"
 #include "sql-access/SqlService.h"
+#include "support/common/AwaitTask.h"
 #include "support/common/TemporaryFolder.h"
 #include "support/desktop/ScriptedWindows.h"
 #include "support/secrets/FakeSecretStore.h"
@@ -67,13 +68,7 @@ struct PickerFixture : ::testing::Test {
     void SignIn()
     {
         signIn.remembered = Core::Identity::SignInAccount{QStringLiteral("ann@example.test"), QStringLiteral("t1")};
-        bool done = false;
-        auto refresh = [&]() -> QCoro::Task<> {
-            co_await account.RefreshAsync({});
-            done = true;
-        };
-        auto task = refresh();
-        EXPECT_TRUE(PumpUntil([&] { return done; }));
+        Await(account.RefreshAsync({}));
     }
 
     // A picker on a named server: the TDS server at this port, signing in as "tester".

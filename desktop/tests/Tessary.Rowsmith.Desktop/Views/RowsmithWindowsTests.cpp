@@ -31,10 +31,12 @@ std::optional<T> Answer(QCoro::Task<T> call, const std::function<void(Window*)>&
 {
     std::optional<T> answer;
     bool done = false;
-    auto run = [&](QCoro::Task<T> task) -> QCoro::Task<> {
+    // Named, so its captures outlive the suspended run.
+    auto await = [&](QCoro::Task<T> task) -> QCoro::Task<> {
         answer = co_await std::move(task);
         done = true;
-    }(std::move(call));
+    };
+    QCoro::Task<> running = await(std::move(call));
     Window* window = nullptr;
     EXPECT_TRUE(PumpUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())

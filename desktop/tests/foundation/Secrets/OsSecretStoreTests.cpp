@@ -26,9 +26,9 @@ class OsSecretStoreTest : public ::testing::Test {
 protected:
     OsSecretStore MakeStore()
     {
-        return OsSecretStore(Folder(), [this](const StorageCreationProperties& properties) {
+        // Stores on two threads make their storage at once, so this records nothing but a count.
+        return OsSecretStore(Folder(), [this](const StorageCreationProperties&) {
             ++m_made;
-            m_lastProperties = properties;
             return std::static_pointer_cast<ISecretStorage>(m_storage);
         });
     }

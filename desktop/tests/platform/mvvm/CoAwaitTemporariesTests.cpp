@@ -2,6 +2,12 @@
 // co_await expression (co_await Background::Run([text] { ... }) frees `text` twice). The
 // compiler accepts it and most runs survive it, so the sources are read for the pattern instead:
 // name the work first (auto work = [...]{...}; co_await Background::Run(work, token);).
+//
+// A coroutine lambda reaches its captures through its closure object, not through its frame. Called
+// as a temporary, the closure dies at the end of the statement while the coroutine may still be
+// suspended, and the resumption writes through a dead object; only optimised builds show it. So a
+// coroutine lambda with captures is named first and the task made from the name, or its captures
+// become parameters.
 
 #include <QDirIterator>
 #include <QFile>
@@ -74,6 +80,52 @@ QString Problem(const QString& statement)
     return {};
 }
 
+// The start of any lambda: its captures, parameters, specifiers and return type, up to its opening brace.
+const QRegularExpression& LambdaStart()
+{
+    static const QRegularExpression start(QStringLiteral(
+        R"(\[([^\[\]]*)\]\s*(\((?:[^()]|\([^()]*\))*\))?\s*(?:(?:mutable|constexpr|noexcept)\s*)*(->[^{};]*)?\{)"));
+    return start;
+}
+
+// Whether a lambda body is itself a coroutine: a co_ keyword outside the lambdas nested in it.
+bool IsCoroutineBody(const QString& body)
+{
+    static const QRegularExpression keyword(QStringLiteral(R"(\bco_(await|return|yield)\b)"));
+    QString own;
+    qsizetype at = 0;
+    for (auto it = LambdaStart().globalMatch(body); it.hasNext();) {
+        const auto m = it.next();
+        if (m.capturedStart() < at)
+            continue;
+        own += body.mid(at, m.capturedStart() - at);
+        at = SkipBalanced(body, m.capturedEnd() - 1);
+    }
+    own += body.mid(at);
+    return keyword.match(own).hasMatch();
+}
+
+// The lines of every coroutine lambda with captures that is called where it is made.
+QList<int> CalledTemporaries(const QString& text)
+{
+    QList<int> lines;
+    for (auto it = LambdaStart().globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1).trimmed().isEmpty())
+            continue;
+        const qsizetype open = m.capturedEnd() - 1;
+        const qsizetype end = SkipBalanced(text, open);
+        if (!IsCoroutineBody(text.mid(open + 1, end - open - 2)))
+            continue;
+        qsizetype next = end;
+        while (next < text.size() && text[next].isSpace())
+            ++next;
+        if (next < text.size() && text[next] == u'(')
+            lines << int(text.left(m.capturedStart()).count(u'\n') + 1);
+    }
+    return lines;
+}
+
 QStringList Findings(const QString& folder)
 {
     QStringList found;
@@ -93,6 +145,8 @@ QStringList Findings(const QString& folder)
             if (!problem.isEmpty())
                 found << QStringLiteral("%1:%2: %3").arg(path).arg(text.left(m.capturedStart()).count(u'\n') + 1).arg(problem);
         }
+        for (const int line : CalledTemporaries(text))
+            found << QStringLiteral("%1:%2: a coroutine lambda with captures called as a temporary").arg(path).arg(line);
     }
     return found;
 }
@@ -116,11 +170,42 @@ TEST(CoAwaitTemporaries, TheRuleTellsSafeFromUnsafe)
         EXPECT_EQ(!Problem(QString::fromUtf8(c.statement)).isEmpty(), c.unsafe) << c.name;
 }
 
-TEST(CoAwaitTemporaries, NoSourceMakesOneInsideCoAwait)
+TEST(CoAwaitTemporaries, TheRuleTellsCalledCoroutineClosuresFromSafeOnes)
+{
+    struct Case { const char* name; const char* source; QList<int> lines; };
+    const Case cases[] = {
+        {"reference captures called at once",
+         "auto run = [&](QCoro::Task<int> t) -> QCoro::Task<> {\n    got = co_await std::move(t);\n    done = true;\n}(std::move(call));",
+         {1}},
+        {"this, inside Ui::Fire", "Ui::Fire([this]() -> QCoro::Task<> { co_await LoadAsync(); }());", {1}},
+        {"inside co_await", "co_await [&] () -> QCoro::Task<> { co_await Step(); } ();", {1}},
+        {"copies, inside QCoro::waitFor", "QCoro::waitFor([=]() -> QCoro::Task<int> { co_return co_await Read(); }());", {1}},
+        {"init capture", "[text = std::move(text)]() -> QCoro::Task<> { co_await SaveAsync(text); }();", {1}},
+        {"mutable, called on the next lines", "x;\n[&done]() mutable -> QCoro::Task<> {\n    co_await Step();\n    done = true;\n}\n(\n);", {2}},
+        {"inside a plain lambda called at once", "[&] {\n    return [&]() -> QCoro::Task<> { co_await Step(); }();\n}();", {2}},
+        {"named closure", "auto body = [&]() -> QCoro::Task<> { co_await Step(); done = true; };\nauto task = body();", {}},
+        {"no captures, parameters instead",
+         "[](QCoro::Task<int> t, bool& done) -> QCoro::Task<> { co_await std::move(t); done = true; }(std::move(call), done);",
+         {}},
+        {"plain lambda called at once", "const bool ok = [&] { return Check(); }();", {}},
+        {"a plain lambda holding a named coroutine",
+         "[&] {\n    auto body = [&]() -> QCoro::Task<> { co_await Step(); };\n    Await(body());\n}();",
+         {}},
+        {"returns a task without being a coroutine",
+         "[self](QString name) -> QCoro::Task<> { return self->ChooseAsync(name); }(u\"a\"_qs);", {}},
+        {"kept by its owner", "Command(std::function<QCoro::Task<>()>([this]() -> QCoro::Task<> { co_return; }));", {}},
+        {"a braced array", "int sizes[3] {1, 2, 3};", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CalledTemporaries(QString::fromUtf8(c.source)), c.lines) << c.name;
+}
+
+TEST(CoAwaitTemporaries, NoSourceMakesOneInsideCoAwaitOrCallsACoroutineClosureAsATemporary)
 {
     QStringList found = Findings(QStringLiteral(TESSARY_SOURCE_ROOT "/src"));
     found += Findings(QStringLiteral(TESSARY_SOURCE_ROOT "/tests"));
-    EXPECT_TRUE(found.isEmpty()) << "Name the work or record before co_await:\n"
+    found += Findings(QStringLiteral(TESSARY_SOURCE_ROOT "/bench"));
+    EXPECT_TRUE(found.isEmpty()) << "Name the work, record or coroutine lambda first:\n"
                                  << found.join(u'\n').toStdString();
 }
 
