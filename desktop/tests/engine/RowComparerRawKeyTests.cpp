@@ -1,4 +1,5 @@
 #include "engine/DataValues.h"
+#include "engine/GuidText.h"
 #include "engine/RowComparer.h"
 #include "engine/RowQuery.h"
 #include "engine/TableMatcher.h"
@@ -186,6 +187,44 @@ TEST_P(RowComparerRawKeyTest, KeysFromRowBytesMergeAsKeysBuiltAsValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, RowComparerRawKeyTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Uniqueidentifiers that differ in one byte, one for each of the 16 positions, with a low and a
+// high byte there, so that a swap of two bytes anywhere (inside a group too) or a signed byte
+// shows: the source holds the low ones and the target the high ones, and the merge must list
+// them alternately in the server's order.
+std::vector<Case> GuidByteCases()
+{
+    // Least significant first: bytes 0-3 count last, then 4-5, 6-7, 8-9, and 10-15 first; inside
+    // each group the first byte is the most significant.
+    constexpr int ascending[16] = {3, 2, 1, 0, 5, 4, 7, 6, 9, 8, 15, 14, 13, 12, 11, 10};
+    const auto guid = [](int position, quint8 byte) {
+        GuidValue g;
+        if (position >= 0)
+            g.Bytes[static_cast<std::size_t>(position)] = byte;
+        return GuidText::Format(g);
+    };
+    const auto text = [](const char* n) { return TdsColumn::NVarChar(S(n), 10).Nullable(); };
+    Case c{"GuidEachByte", {{"Id", "uniqueidentifier"}, {"Name", "nvarchar(10)"}}, 1,
+           {TdsColumn::UniqueIdentifier(S("Id")), text("Name")}, {TdsColumn::UniqueIdentifier(S("Id")), text("Name")},
+           {}, {}, {}};
+    // The zero value first on both sides, and the same row last, with another name.
+    c.source.push_back({guid(-1, 0), u"zero"});
+    c.target.push_back({guid(-1, 0), u"zero"});
+    for (const int position : ascending) {
+        c.source.push_back({guid(position, 0x01), u"low"});
+        c.target.push_back({guid(position, 0xFF), u"high"});
+        c.expected.append(S("OnlyInSource ") + guid(position, 0x01));
+        c.expected.append(S("OnlyInTarget ") + guid(position, 0xFF));
+    }
+    const QString last = S("00000000-0000-0000-0000-ff0100000000");
+    c.source.push_back({last, u"a"});
+    c.target.push_back({last, u"b"});
+    c.expected.append(S("Different ") + last + S(" [Name]"));
+    return {c};
+}
+
+INSTANTIATE_TEST_SUITE_P(GuidBytes, RowComparerRawKeyTest, testing::ValuesIn(GuidByteCases()),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -432,4 +433,100 @@ TEST(RowDecodeMalformed, ARowCutShortByTheEndOfTheResponseIsRefused)
     EXPECT_EQ(FailureOf(whole), ended);
     PiecesInput bytes(s.Wire, EveryN(s.Wire.size(), 3));
     EXPECT_EQ(FailureOf(bytes), ended);
+}
+
+namespace {
+
+// A response whose pieces each lie in a heap buffer of their own, made when the decoder asks for
+// the piece and freed at the next, as a packet's bytes are: exactly the piece's size, so that a
+// read past it is an overread AddressSanitizer reports, or followed by junk, so that bytes read
+// past it show in what is decoded.
+class OwnBuffersInput final : public TokenInput {
+public:
+    OwnBuffersInput(const Bytes& bytes, std::vector<std::size_t> cuts, std::size_t junk)
+        : m_bytes(bytes), m_cuts(std::move(cuts)), m_junk(junk)
+    {
+        m_cuts.push_back(bytes.size());
+        Refill();
+    }
+
+    // How far into the response the decoder has read.
+    std::size_t Position() const { return m_from + std::size_t(m_cur - m_piece.get()); }
+
+protected:
+    bool Refill() override
+    {
+        if (m_next == m_cuts.size())
+            return false;
+        m_from = m_next == 0 ? 0 : m_cuts[m_next - 1];
+        const std::size_t size = m_cuts[m_next++] - m_from;
+        m_piece.reset(new std::uint8_t[size + m_junk]);
+        std::copy_n(m_bytes.data() + m_from, size, m_piece.get());
+        std::fill_n(m_piece.get() + size, m_junk, std::uint8_t(0xD1)); // reads as a ROW token, or a long length
+        m_cur = m_piece.get();
+        m_end = m_cur + size;
+        return true;
+    }
+
+private:
+    const Bytes& m_bytes;
+    std::vector<std::size_t> m_cuts;
+    std::size_t m_junk;
+    std::size_t m_next = 0;
+    std::size_t m_from = 0;
+    std::unique_ptr<std::uint8_t[]> m_piece;
+};
+
+// Where each token of the stream ends: the metadata, every row, the DONE.
+std::vector<std::size_t> TokenEnds(const Stream& s)
+{
+    constexpr std::size_t doneSize = 13;
+    std::size_t rows = 0;
+    for (const Expected& e : s.Rows)
+        rows += 1 + e.Body.size();
+    std::vector<std::size_t> ends = {s.Wire.size() - doneSize - rows};
+    for (const Expected& e : s.Rows)
+        ends.push_back(ends.back() + 1 + e.Body.size());
+    ends.push_back(s.Wire.size());
+    return ends;
+}
+
+// Decodes token by token, checking after each that the decoder stopped exactly at its end.
+void ExpectTokenEnds(OwnBuffersInput& in, const Stream& s, const std::string& how)
+{
+    const std::vector<std::size_t> ends = TokenEnds(s);
+    TokenState state;
+    Token token;
+    std::size_t k = 0;
+    while (!in.AtEnd()) {
+        ASSERT_LT(k, ends.size()) << how << ": more tokens than sent";
+        DecodeToken(in, state, token);
+        ASSERT_EQ(in.Position(), ends[k]) << how << ", token " << k;
+        ++k;
+    }
+    EXPECT_EQ(k, ends.size()) << how;
+}
+
+} // namespace
+
+TEST_P(RowDecode, NeverReadsPastThePieceItWasGiven)
+{
+    const Stream s = GetParam().Make();
+    std::vector<std::vector<std::size_t>> cutSets;
+    for (std::size_t cut = 1; cut < s.Wire.size(); ++cut)
+        cutSets.push_back({cut});
+    for (std::size_t n : {1u, 2u, 5u, 16u, 61u})
+        cutSets.push_back(EveryN(s.Wire.size(), n));
+    for (const std::size_t junk : {0u, 64u}) {
+        for (const std::vector<std::size_t>& cuts : cutSets) {
+            const std::string how = "junk " + std::to_string(junk) + ", first cut at " + std::to_string(cuts.front()) +
+                                    (cuts.size() > 1 ? " of " + std::to_string(cuts.size()) : std::string());
+            OwnBuffersInput rows(s.Wire, cuts, junk);
+            ExpectRows(rows, s, how);
+            OwnBuffersInput tokens(s.Wire, cuts, junk);
+            ExpectTokenEnds(tokens, s, how);
+            if (HasFailure())
+                return;
+        }
+    }
 }

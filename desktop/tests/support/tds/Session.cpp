@@ -514,6 +514,13 @@ void Session::Send(const Response& response, bool rpc)
                     return cut();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+        } else if (const auto* stall = std::get_if<Response::StallAt>(&item)) {
+            m_channel->FlushPartial(PacketType::TabularResult);
+            while (!stall->gate->Released()) {
+                if (Attended())
+                    return cut();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         } else if (std::holds_alternative<Response::Drop>(item)) {
             m_channel->FlushPartial(PacketType::TabularResult);
             m_channel->Shutdown();
