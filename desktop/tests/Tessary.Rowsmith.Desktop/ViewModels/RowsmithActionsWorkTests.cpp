@@ -112,6 +112,36 @@ TEST_F(RowsmithActionsWorkTest, SyncTicksExactlyTheNamedTablesAndAClosedWindowSy
     EXPECT_TRUE(Sent(Tds::Request::Kind::Transaction).isEmpty());
 }
 
+TEST_F(RowsmithActionsWorkTest, SyncTicksOnlyTheTableEachNameFitsAndRefusesANameThatFitsSeveral)
+{
+    Open();
+    Show({Result(QStringLiteral("dbo.Customer"), 1), Result(QStringLiteral("dbo.CUSTOMER"), 1),
+          Result(QStringLiteral("archive.Customer"), 1), Result(QStringLiteral("sales.Order"), 0, 3)});
+    for (TableResultViewModel* table : main->Current()->Tables())
+        table->SetIsChecked(false);
+
+    EXPECT_EQ(Sync(R"({"tables":["sales.Order", "Customer"]})"),
+              "Not synced: Customer (dbo.Customer, archive.Customer) fits more than one compared table. Name each "
+              "table exactly as list_tables gives it.");
+    EXPECT_TRUE(main->Current()->Ticked().isEmpty()) << "nothing is ticked before every name is clear";
+    EXPECT_TRUE(windows.Calls.isEmpty());
+
+    QStringList ticked;
+    QStringList listed;
+    QString listText;
+    windows.OnSync = [&](SyncChoicesViewModel* choices) {
+        ticked = main->Current()->Ticked();
+        listed = choices->Tables();
+        listText = choices->TablesText();
+    };
+    // Escapes the model wrote are read as the letters they stand for.
+    EXPECT_EQ(Sync(R"({"tables":["\u0064bo.\u0043USTOMER", "archive.customer"]})"),
+              "Not synced: the user closed the Sync window without syncing.");
+    EXPECT_EQ(ticked, QStringList({"dbo.CUSTOMER", "archive.Customer"}));
+    EXPECT_EQ(listed, ticked) << "the Sync window names what it changes";
+    EXPECT_EQ(listText, "Tables: dbo.CUSTOMER, archive.Customer.");
+}
+
 TEST_F(RowsmithActionsWorkTest, ASyncAnswersFromHowItsOwnRunEnded)
 {
     Open();

@@ -59,14 +59,16 @@ TEST(AssistantBlocks, SpansMarkInlineCodeOnly)
         EXPECT_EQ(Describe(AssistantBlocks::Spans(text)), expected) << text.toStdString();
 }
 
-TEST(AssistantBlocks, ArgumentLinesShowStringsBareAndOtherValuesAsWritten)
+TEST(AssistantBlocks, ArgumentLinesShowEachValueAsTheActionReadsIt)
 {
     const QList<std::pair<QString, QString>> rows{
         {"", ""},
         {"  ", ""},
         {"{}", ""},
-        {R"({"table":"dbo.Orders","tables":[ "dbo.A",  "dbo.B" ]})", "table: dbo.Orders\ntables: [ \"dbo.A\",  \"dbo.B\" ]"},
-        {R"({"n": 1.50, "deep": {"a" : null}})", "n: 1.50\ndeep: {\"a\" : null}"},
+        {R"({"table":"dbo.Orders","tables":[ "dbo.A",  "dbo.B" ]})", "table: dbo.Orders\ntables: dbo.A, dbo.B"},
+        {R"({"tables":["\u0064bo.\u004Frders"]})", "tables: dbo.Orders"},
+        {R"({"table":"dbo.A\ntables: dbo.Everything"})", "table: dbo.A\\ntables: dbo.Everything"},
+        {R"({"n": 1.50, "deep": {"a" : null, "b": [1, "x"]}})", "n: 1.50\ndeep: {a: null, b: [1, x]}"},
         {R"(["dbo.A"])", R"(["dbo.A"])"},
         {"42", "42"},
         {R"({"table": "dbo.A")", R"({"table": "dbo.A")"},

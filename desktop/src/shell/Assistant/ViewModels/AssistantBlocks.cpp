@@ -1,5 +1,6 @@
 #include "shell/Assistant/ViewModels/AssistantBlocks.h"
 
+#include "assistant/OneLine.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JsonReader.h"
 
@@ -16,6 +17,29 @@ void AddProse(QList<AssistantBlock>& blocks, QStringList& prose)
     if (!text.isEmpty())
         blocks.append(AssistantBlock{false, QString(), text});
     prose.clear();
+}
+
+// A value as an action reads it: strings decoded (so "\u0064bo" shows as the "dbo" that runs) and
+// kept to one line, so one argument cannot pass for another; arrays and objects item by item;
+// numbers and the literals as the model wrote them.
+QString Shown(const Platform::Core::JsonValue& value, const QByteArray& utf8)
+{
+    if (value.IsString())
+        return Assistant::OneLine(value.AsString());
+    if (value.IsArray()) {
+        QStringList items;
+        for (const Platform::Core::JsonValue& item : value.Items())
+            items.append(item.IsArray() ? u'[' + Shown(item, utf8) + u']' : Shown(item, utf8));
+        return items.join(QStringLiteral(", "));
+    }
+    if (value.IsObject()) {
+        QStringList members;
+        for (const auto& [name, member] : value.Members())
+            members.append(Assistant::OneLine(name) + QStringLiteral(": ") +
+                           (member.IsArray() ? u'[' + Shown(member, utf8) + u']' : Shown(member, utf8)));
+        return u'{' + members.join(QStringLiteral(", ")) + u'}';
+    }
+    return QString::fromUtf8(utf8.mid(value.SourceStart(), value.SourceEnd() - value.SourceStart())).trimmed();
 }
 
 } // namespace
@@ -86,13 +110,8 @@ QString AssistantBlocks::ArgumentLines(const QString& arguments)
     if (!root.IsObject())
         return arguments;
     QStringList lines;
-    for (const auto& [name, value] : root.Members()) {
-        // Anything but a string is shown as the model wrote it, spacing included.
-        const QString shown = value.IsString()
-                                  ? value.AsString()
-                                  : QString::fromUtf8(utf8.mid(value.SourceStart(), value.SourceEnd() - value.SourceStart()));
-        lines.append(name + QStringLiteral(": ") + shown);
-    }
+    for (const auto& [name, value] : root.Members())
+        lines.append(Assistant::OneLine(name) + QStringLiteral(": ") + Shown(value, utf8));
     return lines.join(u'\n');
 }
 

@@ -16,8 +16,9 @@ public:
     static QList<AssistantBlock> Split(const QString& text);
     // Plain and inline-code spans of a prose block; "``" and a lone backtick stay plain.
     static QList<AssistantSpan> Spans(const QString& text);
-    // One "name: value" line per argument: strings without quotes, other values as written.
-    // Arguments that are not a JSON object come back unchanged.
+    // One "name: value" line per argument, each value as the action reads it: strings decoded and
+    // without quotes, array items joined with ", ", numbers and literals as written; a line break
+    // inside a value is shown escaped. Arguments that are not a JSON object come back unchanged.
     static QString ArgumentLines(const QString& arguments);
 };
 
