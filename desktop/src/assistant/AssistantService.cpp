@@ -7,6 +7,8 @@
 #include "foundation/Diagnostics/SecretScrubber.h"
 #include "platform/core/Exceptions.h"
 
+#include <QUrl>
+
 namespace Tessary::Assistant {
 
 using namespace Platform::Core;
@@ -47,6 +49,36 @@ AssistantSettings AssistantService::Ready() const
         throw AssistantException(QStringLiteral(
             "The assistant is not set up. Pick a provider and a model, and save its key, in the assistant's settings."));
     return settings->Checked();
+}
+
+QString AssistantService::HostOf(const AssistantSettings& settings)
+{
+    return QUrl(settings.EndpointOrDefault(), QUrl::StrictMode).host().toLower();
+}
+
+QString AssistantService::KeyHost(AssistantProvider provider) const
+{
+    if (const std::optional<QString> host = m_secrets.SavedHost(provider))
+        return *host;
+    const std::optional<AssistantSettings> saved = m_settings.Load();
+    if (saved && saved->Provider == provider)
+        return HostOf(*saved);
+    return HostOf(AssistantSettings{provider, std::nullopt, QString()});
+}
+
+std::optional<QString> AssistantService::SavedKeyFor(const AssistantSettings& settings, const QString& advice) const
+{
+    const std::optional<QString> key = m_secrets.Store().Get(AssistantSecrets::Key(settings.Provider));
+    if (!key)
+        return std::nullopt;
+    // A key typed for one host must never travel to another typed or edited in later.
+    const QString keyHost = KeyHost(settings.Provider);
+    const QString host = HostOf(settings);
+    if (host.isEmpty() || host != keyHost)
+        throw AssistantException(QStringLiteral("The saved ") + settings.ProviderName() +
+                                 QStringLiteral(" key goes only to ") + keyHost + QStringLiteral(", not to ") +
+                                 (host.isEmpty() ? QStringLiteral("this endpoint") : host) + QStringLiteral(". ") + advice);
+    return key;
 }
 
 std::shared_ptr<IAssistantProvider> AssistantService::ProviderFor(AssistantProvider provider)
@@ -100,7 +132,8 @@ QCoro::Task<AssistantReply> AssistantService::AskAsync(AssistantRequest request,
                                                        CancellationToken cancellation) const
 {
     const AssistantSettings settings = Ready();
-    const std::optional<QString> key = m_secrets.Store().Get(AssistantSecrets::Key(settings.Provider));
+    const std::optional<QString> key =
+        SavedKeyFor(settings, QStringLiteral("Give the key for this endpoint in the assistant's settings."));
     if (!key)
         throw AssistantException(QStringLiteral("The ") + settings.ProviderName() +
                                  QStringLiteral(" key is not saved. Save it in the assistant's settings."));
@@ -125,7 +158,7 @@ QCoro::Task<QList<AssistantModel>> AssistantService::ModelsAsync(AssistantProvid
     const AssistantSettings settings = AssistantSettings{provider, endpoint, QStringLiteral("list")}.Checked();
     QString useKey;
     if (IsBlank(key)) {
-        const std::optional<QString> saved = m_secrets.Store().Get(AssistantSecrets::Key(provider));
+        const std::optional<QString> saved = SavedKeyFor(settings, QStringLiteral("Give the key to use there."));
         if (!saved)
             throw AssistantException(QStringLiteral("The ") + settings.ProviderName() +
                                      QStringLiteral(" key is not saved. Give it, or save it in the assistant's settings."));
