@@ -6,6 +6,7 @@
 #include "assistant/Providers/OpenAIProvider.h"
 #include "foundation/Diagnostics/SecretScrubber.h"
 #include "platform/core/Exceptions.h"
+#include "platform/http/HttpResponseTooLargeException.h"
 
 #include <QUrl>
 
@@ -25,6 +26,15 @@ AssistantException CouldNotReach(const AssistantSettings& settings, const Except
     return AssistantException(QStringLiteral("Could not reach ") + settings.ProviderName() + QStringLiteral(" at ") +
                                   SecretScrubber::Scrub(settings.EndpointOrDefault()) + QStringLiteral(": ") +
                                   SecretScrubber::Scrub(failure.Message()),
+                              std::current_exception());
+}
+
+AssistantException TooLarge(const AssistantSettings& settings, const QString& what,
+                            const Platform::Http::HttpResponseTooLargeException& failure)
+{
+    return AssistantException(settings.ProviderName() + QStringLiteral(" sent ") + what + QStringLiteral(" larger than ") +
+                                  QString::number(failure.Limit() / (1024 * 1024)) +
+                                  QStringLiteral(" MB, so it was not read."),
                               std::current_exception());
 }
 
@@ -143,6 +153,8 @@ QCoro::Task<AssistantReply> AssistantService::AskAsync(AssistantRequest request,
     try {
         co_return co_await provider->AskAsync(settings, *key, SystemPrompt(), messages, actions, std::move(onText),
                                               cancellation);
+    } catch (const Platform::Http::HttpResponseTooLargeException& failure) {
+        throw TooLarge(settings, QStringLiteral("an answer"), failure);
     } catch (const HttpRequestException& failure) {
         throw CouldNotReach(settings, failure);
     } catch (const TimeoutException&) {
@@ -169,6 +181,8 @@ QCoro::Task<QList<AssistantModel>> AssistantService::ModelsAsync(AssistantProvid
     const std::shared_ptr<IAssistantProvider> client = m_fixed ? m_fixed : ProviderFor(provider);
     try {
         co_return co_await client->ListModelsAsync(settings, useKey, cancellation);
+    } catch (const Platform::Http::HttpResponseTooLargeException& failure) {
+        throw TooLarge(settings, QStringLiteral("a model list"), failure);
     } catch (const HttpRequestException& failure) {
         throw CouldNotReach(settings, failure);
     } catch (const TimeoutException&) {
