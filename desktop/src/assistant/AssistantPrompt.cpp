@@ -1,5 +1,6 @@
 #include "assistant/AssistantPrompt.h"
 
+#include "assistant/OneLine.h"
 #include "foundation/Diagnostics/SecretScrubber.h"
 
 #include <QList>
@@ -52,7 +53,8 @@ void AssistantPrompt::Line(QString& builder, const QString& name, const std::opt
 {
     if (IsBlank(value))
         return;
-    builder += name + QStringLiteral(": ") + value->trimmed() + Crlf;
+    // A name holding a line break could otherwise end the context or start a section of its own.
+    builder += name + QStringLiteral(": ") + OneLine(value->trimmed()) + Crlf;
 }
 
 QString AssistantPrompt::Fit(const QString& text, qsizetype room)
@@ -70,16 +72,16 @@ QString AssistantPrompt::Fit(const QString& text, qsizetype room)
 QString AssistantPrompt::ContextBlock(const AssistantContext& context, const QString& task)
 {
     const AssistantContext c = Scrub(context);
-    QString head = QStringLiteral("CONTEXT") + Crlf + QStringLiteral("Tool: ") + c.Tool.value_or(QString()) + Crlf;
+    QString head = QStringLiteral("CONTEXT") + Crlf + QStringLiteral("Tool: ") + OneLine(c.Tool.value_or(QString())) + Crlf;
     Line(head, QStringLiteral("Platform"), c.Platform);
     Line(head, QStringLiteral("Dialect"), c.Dialect);
     Line(head, QStringLiteral("Signed in as"), c.SignedInAs);
     if (!IsBlank(c.Server) || !IsBlank(c.Database)) {
         QList<QString> parts;
         if (!IsBlank(c.Server))
-            parts.append(QStringLiteral("server ") + *c.Server);
+            parts.append(QStringLiteral("server ") + OneLine(*c.Server));
         if (!IsBlank(c.Database))
-            parts.append(QStringLiteral("database ") + *c.Database);
+            parts.append(QStringLiteral("database ") + OneLine(*c.Database));
         head += QStringLiteral("Connection: ") + parts.join(QStringLiteral(", ")) + Crlf;
     }
     Line(head, QStringLiteral("Target"), c.Target);

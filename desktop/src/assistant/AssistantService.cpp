@@ -6,6 +6,9 @@
 #include "assistant/Providers/OpenAIProvider.h"
 #include "foundation/Diagnostics/SecretScrubber.h"
 #include "platform/core/Exceptions.h"
+#include "platform/http/HttpResponseTooLargeException.h"
+
+#include <QUrl>
 
 namespace Tessary::Assistant {
 
@@ -23,6 +26,15 @@ AssistantException CouldNotReach(const AssistantSettings& settings, const Except
     return AssistantException(QStringLiteral("Could not reach ") + settings.ProviderName() + QStringLiteral(" at ") +
                                   SecretScrubber::Scrub(settings.EndpointOrDefault()) + QStringLiteral(": ") +
                                   SecretScrubber::Scrub(failure.Message()),
+                              std::current_exception());
+}
+
+AssistantException TooLarge(const AssistantSettings& settings, const QString& what,
+                            const Platform::Http::HttpResponseTooLargeException& failure)
+{
+    return AssistantException(settings.ProviderName() + QStringLiteral(" sent ") + what + QStringLiteral(" larger than ") +
+                                  QString::number(failure.Limit() / (1024 * 1024)) +
+                                  QStringLiteral(" MB, so it was not read."),
                               std::current_exception());
 }
 
@@ -47,6 +59,36 @@ AssistantSettings AssistantService::Ready() const
         throw AssistantException(QStringLiteral(
             "The assistant is not set up. Pick a provider and a model, and save its key, in the assistant's settings."));
     return settings->Checked();
+}
+
+QString AssistantService::HostOf(const AssistantSettings& settings)
+{
+    return QUrl(settings.EndpointOrDefault(), QUrl::StrictMode).host().toLower();
+}
+
+QString AssistantService::KeyHost(AssistantProvider provider) const
+{
+    if (const std::optional<QString> host = m_secrets.SavedHost(provider))
+        return *host;
+    const std::optional<AssistantSettings> saved = m_settings.Load();
+    if (saved && saved->Provider == provider)
+        return HostOf(*saved);
+    return HostOf(AssistantSettings{provider, std::nullopt, QString()});
+}
+
+std::optional<QString> AssistantService::SavedKeyFor(const AssistantSettings& settings, const QString& advice) const
+{
+    const std::optional<QString> key = m_secrets.Store().Get(AssistantSecrets::Key(settings.Provider));
+    if (!key)
+        return std::nullopt;
+    // A key typed for one host must never travel to another typed or edited in later.
+    const QString keyHost = KeyHost(settings.Provider);
+    const QString host = HostOf(settings);
+    if (host.isEmpty() || host != keyHost)
+        throw AssistantException(QStringLiteral("The saved ") + settings.ProviderName() +
+                                 QStringLiteral(" key goes only to ") + keyHost + QStringLiteral(", not to ") +
+                                 (host.isEmpty() ? QStringLiteral("this endpoint") : host) + QStringLiteral(". ") + advice);
+    return key;
 }
 
 std::shared_ptr<IAssistantProvider> AssistantService::ProviderFor(AssistantProvider provider)
@@ -100,7 +142,8 @@ QCoro::Task<AssistantReply> AssistantService::AskAsync(AssistantRequest request,
                                                        CancellationToken cancellation) const
 {
     const AssistantSettings settings = Ready();
-    const std::optional<QString> key = m_secrets.Store().Get(AssistantSecrets::Key(settings.Provider));
+    const std::optional<QString> key =
+        SavedKeyFor(settings, QStringLiteral("Give the key for this endpoint in the assistant's settings."));
     if (!key)
         throw AssistantException(QStringLiteral("The ") + settings.ProviderName() +
                                  QStringLiteral(" key is not saved. Save it in the assistant's settings."));
@@ -110,6 +153,8 @@ QCoro::Task<AssistantReply> AssistantService::AskAsync(AssistantRequest request,
     try {
         co_return co_await provider->AskAsync(settings, *key, SystemPrompt(), messages, actions, std::move(onText),
                                               cancellation);
+    } catch (const Platform::Http::HttpResponseTooLargeException& failure) {
+        throw TooLarge(settings, QStringLiteral("an answer"), failure);
     } catch (const HttpRequestException& failure) {
         throw CouldNotReach(settings, failure);
     } catch (const TimeoutException&) {
@@ -125,7 +170,7 @@ QCoro::Task<QList<AssistantModel>> AssistantService::ModelsAsync(AssistantProvid
     const AssistantSettings settings = AssistantSettings{provider, endpoint, QStringLiteral("list")}.Checked();
     QString useKey;
     if (IsBlank(key)) {
-        const std::optional<QString> saved = m_secrets.Store().Get(AssistantSecrets::Key(provider));
+        const std::optional<QString> saved = SavedKeyFor(settings, QStringLiteral("Give the key to use there."));
         if (!saved)
             throw AssistantException(QStringLiteral("The ") + settings.ProviderName() +
                                      QStringLiteral(" key is not saved. Give it, or save it in the assistant's settings."));
@@ -136,6 +181,8 @@ QCoro::Task<QList<AssistantModel>> AssistantService::ModelsAsync(AssistantProvid
     const std::shared_ptr<IAssistantProvider> client = m_fixed ? m_fixed : ProviderFor(provider);
     try {
         co_return co_await client->ListModelsAsync(settings, useKey, cancellation);
+    } catch (const Platform::Http::HttpResponseTooLargeException& failure) {
+        throw TooLarge(settings, QStringLiteral("a model list"), failure);
     } catch (const HttpRequestException& failure) {
         throw CouldNotReach(settings, failure);
     } catch (const TimeoutException&) {

@@ -42,6 +42,13 @@ public:
     // The saved settings after Checked, or the AssistantException that says what is missing.
     AssistantSettings Ready() const;
 
+    // The host a provider's saved key may be sent to: the one it was saved for; for a key saved
+    // without one, the saved endpoint's host when the saved settings are that provider's, else the
+    // provider's own.
+    QString KeyHost(AssistantProvider provider) const;
+    // The host of the settings' endpoint (lower case); empty when it has none.
+    static QString HostOf(const AssistantSettings& settings);
+
     // A new client for the provider.
     static std::shared_ptr<IAssistantProvider> ProviderFor(AssistantProvider provider);
 
@@ -52,6 +59,10 @@ public:
     static const QString& SystemPrompt();
 
 private:
+    // The saved key of the settings' provider (none when there is none), or the AssistantException
+    // that refuses it for a host it was not saved for, ending with the advice.
+    std::optional<QString> SavedKeyFor(const AssistantSettings& settings, const QString& advice) const;
+
     AssistantSettingsStore m_settings;
     AssistantSecrets m_secrets;
     std::shared_ptr<IAssistantProvider> m_fixed;

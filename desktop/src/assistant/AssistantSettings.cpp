@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace Tessary::Assistant {
 
 namespace {
@@ -26,6 +28,25 @@ bool IsAbsoluteAddress(const QString& text)
     if (!url.isValid() || url.isRelative() || url.scheme().isEmpty())
         return false;
     return !text.contains(QStringLiteral("://")) || !url.host().isEmpty();
+}
+
+// A user name or password before the host ("user:pass@host") would send the key to whatever host
+// follows the "@" while the text reads as the address before it; an encoded "@" in the name part
+// ("%2f@") does the same. Any "@" in the authority counts, and QUrl's own reading backs it up.
+bool HoldsUserInformation(const QString& text)
+{
+    const qsizetype scheme = text.indexOf(QStringLiteral("://"));
+    const qsizetype start = scheme < 0 ? 0 : scheme + 3;
+    qsizetype end = text.size();
+    for (const QChar stop : {u'/', u'?', u'#'}) {
+        const qsizetype at = text.indexOf(stop, start);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    if (QStringView(text).mid(start, end - start).contains(u'@'))
+        return true;
+    const QUrl url(text, QUrl::TolerantMode);
+    return !url.userInfo().isEmpty();
 }
 
 } // namespace
@@ -63,6 +84,11 @@ AssistantSettings AssistantSettings::Checked() const
     const bool hasEndpoint = !IsBlank(Endpoint);
     if (hasEndpoint) {
         const QString trimmed = Endpoint->trimmed();
+        // Checked before the address is echoed back, so a password never appears in the sentence.
+        if (HoldsUserInformation(trimmed))
+            throw AssistantException(QStringLiteral(
+                "The endpoint must not hold a user name or password before its host. Give the address alone; "
+                "the key has a box of its own."));
         if (!IsAbsoluteAddress(trimmed))
             throw AssistantException(QStringLiteral("The endpoint is not an address: ") + trimmed);
         const QString endpoint = EndpointOrDefault();

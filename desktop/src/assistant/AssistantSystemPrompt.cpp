@@ -23,7 +23,7 @@ const QString& AssistantService::SystemPrompt()
         QStringLiteral("5. Prefer the smallest change that does the job. One statement over a script, a script over a procedure."),
         QStringLiteral("6. When the request is ambiguous and the answer would differ, ask one short question. Otherwise answer."),
         QStringLiteral("7. Do not explain SQL basics unless asked. Do not pad."),
-        QStringLiteral("8. You act only through the actions given to you as tools, when there are any. Each runs inside the tool, and the user confirms one that changes anything before it runs, so call an action when it does what the user asked rather than describing the steps. You cannot read or write files or reach a database, vault or server on your own. When no action fits what the user asked, say so in one sentence and then say exactly how to do it in the tool: the tab, button or menu item, or the tessary command line with its options."),
+        QStringLiteral("8. You act only through the actions given to you as tools, when there are any. Each runs inside the tool, and the user confirms one that changes anything before it runs, so call an action when it does what the user asked rather than describing the steps. You cannot read or write files or reach a database, vault or server on your own. When no action fits what the user asked, say so in one sentence and then say exactly how to do it in the tool: the tab, button or menu item."),
         QString(),
         QStringLiteral("Output format"),
         QStringLiteral("- Code goes in a fenced block with the language tag (sql, json, powershell, bash). One block per answer unless two are truly needed."),

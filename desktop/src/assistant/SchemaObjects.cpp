@@ -1,5 +1,6 @@
 #include "assistant/SchemaObjects.h"
 
+#include "assistant/OneLine.h"
 #include "platform/core/OrdinalText.h"
 
 #include <QSet>
@@ -33,6 +34,17 @@ QString Joined(const QList<QString>& parts, QStringView separator)
     return text;
 }
 
+// Names and definitions come from the database, which anyone with DDL rights shapes: each is kept
+// to one line so it cannot end an entry or the context.
+QList<QString> OneLines(const QList<QString>& parts)
+{
+    QList<QString> lines;
+    lines.reserve(parts.size());
+    for (const QString& part : parts)
+        lines.append(OneLine(part));
+    return lines;
+}
+
 // The full names compared ignoring case, kept upper-cased.
 class NameSet {
 public:
@@ -49,25 +61,25 @@ QString SchemaObjects::Describe(const std::optional<QString>& description)
 {
     if (!description || description->trimmed().isEmpty())
         return {};
-    return QStringLiteral(": \"") + description->trimmed() + u'"';
+    return QStringLiteral(": \"") + OneLine(description->trimmed()) + u'"';
 }
 
 QString SchemaObjects::Column(const ColumnInfo& column)
 {
-    QList<QString> parts{column.Name + u' ' + column.Type + u' ' +
+    QList<QString> parts{OneLine(column.Name) + u' ' + OneLine(column.Type) + u' ' +
                          (column.Nullable ? QStringLiteral("null") : QStringLiteral("not null"))};
     if (column.IsIdentity)
         parts.append(QStringLiteral("identity"));
     if (column.Computed)
-        parts.append(QStringLiteral("computed as ") + *column.Computed);
+        parts.append(QStringLiteral("computed as ") + OneLine(*column.Computed));
     if (column.Default)
-        parts.append(QStringLiteral("default ") + *column.Default);
+        parts.append(QStringLiteral("default ") + OneLine(*column.Default));
     return Joined(parts, u", ") + Describe(column.Description);
 }
 
 QString SchemaObjects::Table(const TableInfo& table)
 {
-    QString text = table.FullName() + QStringLiteral(" (") + ToString(table.Kind).toLower() + u')' +
+    QString text = OneLine(table.FullName()) + QStringLiteral(" (") + ToString(table.Kind).toLower() + u')' +
                    Describe(table.Description) + u'\n';
     for (const ColumnInfo& column : table.Columns)
         text += QStringLiteral("  ") + Column(column) + u'\n';
@@ -78,20 +90,20 @@ QString SchemaObjects::Table(const TableInfo& table)
         for (const IndexColumn& key : index.KeyColumns())
             keys.append(key.Name);
         text += QStringLiteral("  ") + (index.IsPrimaryKey ? QStringLiteral("PK") : QStringLiteral("unique")) + u' ' +
-                index.Name + QStringLiteral(" (") + Joined(keys, u", ") + QStringLiteral(")\n");
+                OneLine(index.Name) + QStringLiteral(" (") + Joined(OneLines(keys), u", ") + QStringLiteral(")\n");
     }
     for (const ForeignKeyInfo& key : table.ForeignKeys)
-        text += QStringLiteral("  FK ") + key.Name + QStringLiteral(" (") + Joined(key.Columns, u", ") +
-                QStringLiteral(") -> ") + key.ReferencedFullName() + QStringLiteral(" (") +
-                Joined(key.ReferencedColumns, u", ") + QStringLiteral(")\n");
+        text += QStringLiteral("  FK ") + OneLine(key.Name) + QStringLiteral(" (") + Joined(OneLines(key.Columns), u", ") +
+                QStringLiteral(") -> ") + OneLine(key.ReferencedFullName()) + QStringLiteral(" (") +
+                Joined(OneLines(key.ReferencedColumns), u", ") + QStringLiteral(")\n");
     for (const CheckConstraintInfo& check : table.CheckConstraints)
-        text += QStringLiteral("  check ") + check.Name + QStringLiteral(": ") + check.Definition + u'\n';
+        text += QStringLiteral("  check ") + OneLine(check.Name) + QStringLiteral(": ") + OneLine(check.Definition) + u'\n';
     return text;
 }
 
 QString SchemaObjects::View(const ViewInfo& view)
 {
-    QString text = view.FullName() + QStringLiteral(" (view)") + Describe(view.Description) + u'\n';
+    QString text = OneLine(view.FullName()) + QStringLiteral(" (view)") + Describe(view.Description) + u'\n';
     for (const ColumnInfo& column : view.Columns)
         text += QStringLiteral("  ") + Column(column) + u'\n';
     return text;
@@ -99,17 +111,17 @@ QString SchemaObjects::View(const ViewInfo& view)
 
 QString SchemaObjects::Routine(const RoutineInfo& routine)
 {
-    QString text = routine.FullName() + QStringLiteral(" (") +
+    QString text = OneLine(routine.FullName()) + QStringLiteral(" (") +
                    (routine.IsProcedure() ? QStringLiteral("procedure") : QStringLiteral("function")) + u')';
     if (!routine.Parameters.isEmpty()) {
         QList<QString> parameters;
         for (const ParameterInfo& parameter : routine.Parameters)
-            parameters.append(parameter.Name + u' ' + parameter.Type +
+            parameters.append(OneLine(parameter.Name) + u' ' + OneLine(parameter.Type) +
                               (parameter.IsOutput ? QStringLiteral(" output") : QString()));
         text += QStringLiteral(": ") + Joined(parameters, u", ");
     }
     if (routine.ReturnType)
-        text += QStringLiteral(" returns ") + *routine.ReturnType;
+        text += QStringLiteral(" returns ") + OneLine(*routine.ReturnType);
     return text + Describe(routine.Description) + u'\n';
 }
 

@@ -235,14 +235,18 @@ TEST(AssistantService, ModelsAsyncChecksTheEndpointAndPicksTheKey)
     ServiceFixture f;
     f.store->Set(AssistantSecrets::Key(AssistantProvider::OpenAI), QStringLiteral("saved"));
     f.provider->Models = {AssistantModel{QStringLiteral("gpt-5"), QStringLiteral("gpt-5"), std::nullopt}};
-    EXPECT_EQ(Await(f.service.ModelsAsync(AssistantProvider::OpenAI, QStringLiteral(" https://proxy.test/ "), std::nullopt, {})),
-              f.provider->Models);
-    Await(f.service.ModelsAsync(AssistantProvider::OpenAI, std::nullopt, QStringLiteral("  given  "), {}));
+    // Saved without settings, the key is OpenAI's own: a typed endpoint elsewhere needs a key of its own.
+    EXPECT_EQ(FailureOf<AssistantException>(
+                  f.service.ModelsAsync(AssistantProvider::OpenAI, QStringLiteral(" https://proxy.test/ "), std::nullopt, {})),
+              QStringLiteral("The saved OpenAI key goes only to api.openai.com, not to proxy.test. Give the key to use there."));
+    EXPECT_EQ(Await(f.service.ModelsAsync(AssistantProvider::OpenAI, std::nullopt, std::nullopt, {})), f.provider->Models);
+    Await(f.service.ModelsAsync(AssistantProvider::OpenAI, QStringLiteral(" https://proxy.test/ "), QStringLiteral("  given  "), {}));
     ASSERT_EQ(f.provider->Asks.size(), 2);
     EXPECT_EQ(f.provider->Asks[0].Key, QStringLiteral("saved"));
-    EXPECT_EQ(f.provider->Asks[0].Settings,
-              (AssistantSettings{AssistantProvider::OpenAI, QStringLiteral("https://proxy.test"), QStringLiteral("list")}));
+    EXPECT_EQ(f.provider->Asks[0].Settings, (AssistantSettings{AssistantProvider::OpenAI, std::nullopt, QStringLiteral("list")}));
     EXPECT_EQ(f.provider->Asks[1].Key, QStringLiteral("given"));
+    EXPECT_EQ(f.provider->Asks[1].Settings,
+              (AssistantSettings{AssistantProvider::OpenAI, QStringLiteral("https://proxy.test"), QStringLiteral("list")}));
     EXPECT_EQ(FailureOf<AssistantException>(f.service.ModelsAsync(AssistantProvider::OpenAI, QStringLiteral("proxy"), QStringLiteral("k"), {})),
               QStringLiteral("The endpoint is not an address: proxy"));
 }

@@ -97,6 +97,8 @@ TEST(AssistantSettings, CheckedRefusesOrTidiesEachSetting)
     };
     const QString https =
         QStringLiteral("The endpoint must start with https://, so the key and your schema never travel in the clear.");
+    const QString userInfo = QStringLiteral("The endpoint must not hold a user name or password before its host. Give "
+                                            "the address alone; the key has a box of its own.");
     const struct {
         const char* name;
         AssistantSettings settings;
@@ -113,6 +115,12 @@ TEST(AssistantSettings, CheckedRefusesOrTidiesEachSetting)
         {"scheme without host", anthropic(QStringLiteral("https://")),
          QStringLiteral("The endpoint is not an address: https://")},
         {"another scheme", anthropic(QStringLiteral("ftp://proxy.test")), https},
+        {"a user name before the host", anthropic(QStringLiteral("https://api.anthropic.com@evil.test")), userInfo},
+        {"an encoded slash before the @", anthropic(QStringLiteral("https://api.anthropic.com%2f@evil.test")), userInfo},
+        {"a password, never echoed", anthropic(QStringLiteral("https://me:s3cret@proxy.test/v1")), userInfo},
+        {"a password in a text that is no address", anthropic(QStringLiteral("https://me:s3cret@pro xy")), userInfo},
+        {"an @ in the path is no user", anthropic(QStringLiteral("https://proxy.test/v1/@team")),
+         QStringLiteral("accepted")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Refusal(c.settings), c.refusal) << c.name;
@@ -144,6 +152,9 @@ TEST(AssistantSettingsStore, ARefusedSaveWritesNothing)
 
     const QString path = folder.Write("assistant.json", "{\"provider\":\"openai\",\"model\":\"gpt-5\"}");
     EXPECT_THROW(AssistantSettingsStore(path).Save({AssistantProvider::OpenAI, QStringLiteral("http://x.test"),
+                                                    QStringLiteral("gpt-5")}),
+                 AssistantException);
+    EXPECT_THROW(AssistantSettingsStore(path).Save({AssistantProvider::OpenAI, QStringLiteral("https://me:pw@x.test"),
                                                     QStringLiteral("gpt-5")}),
                  AssistantException);
     EXPECT_EQ(folder.Read("assistant.json"), QByteArray("{\"provider\":\"openai\",\"model\":\"gpt-5\"}"));

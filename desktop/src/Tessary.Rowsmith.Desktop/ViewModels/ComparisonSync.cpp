@@ -64,6 +64,7 @@ QCoro::Task<> ComparisonViewModel::SyncAsync(CancellationToken token)
     Services::RowsmithServices* services = &m_services;
     SyncChoicesViewModel choices(services->Windows(), title, detail, RowsmithService::CanBackUp(*match),
                                  services->Comparisons().Sync(), name, m_fireTriggers);
+    choices.SetTables(tables);
     co_await services->Windows().ShowSyncAsync(&choices);
     if (!self || self->m_closed)
         co_return;

@@ -7,10 +7,14 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/RowGridViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/SkipViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/TableResultViewModel.h"
+#include "assistant/OneLine.h"
 #include "platform/core/OrdinalText.h"
+
+#include <functional>
 
 namespace Tessary::Rowsmith::Desktop::ViewModels {
 
+using Assistant::OneLine;
 using Platform::Core::OrdinalText::EqualsIgnoreCase;
 
 namespace {
@@ -24,28 +28,61 @@ bool EndsWithIgnoreCase(const QString& text, const QString& end)
 
 } // namespace
 
-TableResultViewModel* RowsmithActions::Find(ComparisonViewModel& comparison, const QString& name)
+QString RowsmithActions::Names(const QStringList& names)
+{
+    QStringList lines;
+    for (const QString& name : names)
+        lines.append(OneLine(name));
+    return lines.join(QStringLiteral(", "));
+}
+
+RowsmithActions::TableMatch RowsmithActions::Resolve(ComparisonViewModel& comparison, const QString& name)
 {
     QString key = name.trimmed();
     key.remove(u'[').remove(u']');
-    const auto& tables = comparison.Tables();
-    for (TableResultViewModel* table : tables)
-        if (EqualsIgnoreCase(table->Name(), key))
-            return table;
     const QString end = u'.' + key;
-    for (TableResultViewModel* table : tables)
-        if (EndsWithIgnoreCase(table->Name(), end))
-            return table;
-    return nullptr;
+    // A case-sensitive database may hold dbo.Customer and dbo.CUSTOMER, and schemas share bare
+    // names: a looser reading is taken only where it fits one table, so no table the model did
+    // not mean is ever picked or ticked.
+    const std::function<bool(const QString&)> readings[] = {
+        [&key](const QString& table) { return table == key; },
+        [&key](const QString& table) { return EqualsIgnoreCase(table, key); },
+        [&end](const QString& table) { return table.endsWith(end); },
+        [&end](const QString& table) { return EndsWithIgnoreCase(table, end); },
+    };
+    for (const auto& fits : readings) {
+        QList<TableResultViewModel*> found;
+        for (TableResultViewModel* table : comparison.Tables())
+            if (fits(table->Name()))
+                found.append(table);
+        if (found.size() == 1)
+            return TableMatch{found.first()};
+        if (found.size() > 1) {
+            TableMatch match;
+            for (const TableResultViewModel* table : found)
+                match.Candidates.append(table->Name());
+            return match;
+        }
+    }
+    return {};
+}
+
+TableResultViewModel* RowsmithActions::Find(ComparisonViewModel& comparison, const QString& name)
+{
+    return Resolve(comparison, name).Table;
 }
 
 QString RowsmithActions::NotFound(ComparisonViewModel& comparison, const QString& name)
 {
     const QString trimmed = name.trimmed();
+    const TableMatch match = Resolve(comparison, trimmed);
+    if (!match.Candidates.isEmpty())
+        return OneLine(trimmed) + QStringLiteral(" fits more than one compared table: ") + Names(match.Candidates)
+            + QStringLiteral(". Name one of them exactly.");
     for (const SkipViewModel* skip : comparison.Skipped())
         if (EqualsIgnoreCase(skip->Name(), trimmed))
-            return skip->Name() + QStringLiteral(" was left out of the compare: ") + skip->Reason();
-    return QStringLiteral("No compared table called ") + trimmed + QStringLiteral(". Use list_tables for the names.");
+            return OneLine(skip->Name()) + QStringLiteral(" was left out of the compare: ") + OneLine(skip->Reason());
+    return QStringLiteral("No compared table called ") + OneLine(trimmed) + QStringLiteral(". Use list_tables for the names.");
 }
 
 QString RowsmithActions::NotCompared(ComparisonViewModel& comparison)
@@ -59,10 +96,10 @@ QString RowsmithActions::Tables(ComparisonViewModel& comparison)
 {
     QStringList lines;
     for (const TableResultViewModel* table : comparison.Tables())
-        lines.append(table->Name() + QStringLiteral(": ") + table->Counts()
+        lines.append(OneLine(table->Name()) + QStringLiteral(": ") + table->Counts()
                      + (table->IsChecked() ? QString() : QStringLiteral(" (not ticked for sync)")));
     for (const SkipViewModel* skip : comparison.Skipped())
-        lines.append(skip->Name() + QStringLiteral(": left out, ") + skip->Reason());
+        lines.append(OneLine(skip->Name()) + QStringLiteral(": left out, ") + OneLine(skip->Reason()));
     return lines.isEmpty() ? QStringLiteral("No tables were compared.") : lines.join(u'\n');
 }
 
@@ -70,14 +107,14 @@ QString RowsmithActions::Rows(const TableResultViewModel& table)
 {
     RowGridViewModel* grid = table.Grid();
     if (!grid || grid->Rows().IsEmpty())
-        return table.Name() + QStringLiteral(": no differing rows are on screen. Pick the table and compare first.");
+        return OneLine(table.Name()) + QStringLiteral(": no differing rows are on screen. Pick the table and compare first.");
 
     const auto& columns = grid->Columns();
     QStringList keys;
     for (const GridColumnViewModel* column : columns)
         if (column->IsKey())
-            keys.append(column->Name());
-    QStringList lines{table.Name() + QStringLiteral(", rows on screen (") + grid->PageText() + QStringLiteral("), key ")
+            keys.append(OneLine(column->Name()));
+    QStringList lines{OneLine(table.Name()) + QStringLiteral(", rows on screen (") + grid->PageText() + QStringLiteral("), key ")
                       + keys.join(QStringLiteral(", ")) + u':'};
 
     const auto& rows = grid->Rows();
@@ -93,13 +130,13 @@ QString RowsmithActions::Rows(const TableResultViewModel& table)
         for (int at = 0; at < cells.size(); ++at) {
             const GridCellViewModel& cell = cells[at];
             if (cell.IsKey()) {
-                keyValues.append(cell.Value());
+                keyValues.append(OneLine(cell.Value()));
                 continue;
             }
             if (different && !cell.IsDifferent())
                 continue;
-            const QString column = at < columns.Count() ? columns[at]->Name() : QStringLiteral("column ") + QString::number(at + 1);
-            others.append(column + QStringLiteral(", ") + cell.Source() + QStringLiteral(", ") + cell.Target());
+            const QString column = at < columns.Count() ? OneLine(columns[at]->Name()) : QStringLiteral("column ") + QString::number(at + 1);
+            others.append(column + QStringLiteral(", ") + OneLine(cell.Source()) + QStringLiteral(", ") + OneLine(cell.Target()));
         }
         lines.append(state + u' ' + keyValues.join(QStringLiteral(", ")) + QStringLiteral(": ") + others.join(QStringLiteral("; ")));
     }
@@ -129,10 +166,10 @@ QString RowsmithActions::ShowDifferences(ComparisonViewModel& comparison, const 
     if (!table)
         return NotFound(comparison, name);
     if (table->Error())
-        return table->Name() + QStringLiteral(" could not be compared: ") + *table->Error();
+        return OneLine(table->Name()) + QStringLiteral(" could not be compared: ") + *table->Error();
     if (table->CanSync())
         return Rows(*table);
-    return table->Name() + QStringLiteral(" is the same in both databases: ") + table->Counts() + u'.';
+    return OneLine(table->Name()) + QStringLiteral(" is the same in both databases: ") + table->Counts() + u'.';
 }
 
 QString RowsmithActions::Select(ComparisonViewModel& comparison, const QString& name)
@@ -141,7 +178,7 @@ QString RowsmithActions::Select(ComparisonViewModel& comparison, const QString& 
     if (!table)
         return NotFound(comparison, name);
     comparison.SetSelectedTable(table);
-    return QStringLiteral("Picked ") + table->Name() + QStringLiteral(" in the list.");
+    return QStringLiteral("Picked ") + OneLine(table->Name()) + QStringLiteral(" in the list.");
 }
 
 } // namespace Tessary::Rowsmith::Desktop::ViewModels

@@ -8,6 +8,7 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/MainViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/OnPool.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/TableResultViewModel.h"
+#include "assistant/OneLine.h"
 #include "engine/RowsmithService.h"
 #include "engine/Sync/ScriptPreview.h"
 #include "platform/core/Clock.h"
@@ -133,15 +134,23 @@ QCoro::Task<QString> RowsmithActions::SyncAsync(MainViewModel& main, ComparisonV
         co_return NotCompared(comparison);
     if (names.isEmpty())
         co_return QStringLiteral("Not synced: name the tables to sync.");
-    QStringList taken;
+    QList<TableResultViewModel*> taken;
     QStringList missing;
+    QStringList unclear;
     for (const QString& name : names) {
-        const TableResultViewModel* table = Find(comparison, name);
-        if (table && table->CanSync())
-            taken.append(table->Name());
+        const TableMatch match = Resolve(comparison, name);
+        if (!match.Candidates.isEmpty())
+            unclear.append(Assistant::OneLine(name) + QStringLiteral(" (") + Names(match.Candidates) + u')');
+        else if (match.Table && match.Table->CanSync())
+            taken.append(match.Table);
         else
-            missing.append(name);
+            missing.append(Assistant::OneLine(name));
     }
+    // Refused before anything is ticked: a guess here would change tables nobody named.
+    if (!unclear.isEmpty())
+        co_return QStringLiteral("Not synced: ") + unclear.join(QStringLiteral(", "))
+            + (unclear.size() == 1 ? QStringLiteral(" fits") : QStringLiteral(" each fit"))
+            + QStringLiteral(" more than one compared table. Name each table exactly as list_tables gives it.");
     if (!missing.isEmpty())
         co_return QStringLiteral("Not synced: ") + missing.join(QStringLiteral(", "))
             + (missing.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))
@@ -151,9 +160,7 @@ QCoro::Task<QString> RowsmithActions::SyncAsync(MainViewModel& main, ComparisonV
         co_return QStringLiteral("Not synced: another sync or script is under way.");
 
     for (TableResultViewModel* table : comparison.Tables())
-        table->SetIsChecked(std::any_of(taken.begin(), taken.end(), [table](const QString& name) {
-            return Platform::Core::OrdinalText::EqualsIgnoreCase(table->Name(), name);
-        }));
+        table->SetIsChecked(taken.contains(table));
 
     QPointer<ComparisonViewModel> self(&comparison);
     QPointer<MainViewModel> owner(&main);

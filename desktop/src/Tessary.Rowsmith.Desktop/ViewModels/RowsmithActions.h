@@ -38,10 +38,22 @@ public:
     static QString Tables(ComparisonViewModel& comparison);
     static QString Rows(const TableResultViewModel& table);
     static QString NotCompared(ComparisonViewModel& comparison);
+    // The answer for a name that fits no table, or several (naming them).
     static QString NotFound(ComparisonViewModel& comparison, const QString& name);
+    // Table names for an answer, each kept to one line, joined with ", ".
+    static QString Names(const QStringList& names);
     static QString ShowDifferences(ComparisonViewModel& comparison, const QString& name);
     static QString Select(ComparisonViewModel& comparison, const QString& name);
-    // The only road from a name the model gave to a table of the comparison.
+    // What a name the model gave fits: one table, or the tables it could mean when it fits several.
+    struct TableMatch {
+        TableResultViewModel* Table = nullptr;
+        QStringList Candidates{};
+    };
+    // The only road from a name the model gave to a table of the comparison: the exact spelling
+    // first, then ignoring case, then the name after the schema, each taken only where it fits one
+    // table. Brackets are ignored.
+    static TableMatch Resolve(ComparisonViewModel& comparison, const QString& name);
+    // The table the name fits alone; none when it fits no table or several.
     static TableResultViewModel* Find(ComparisonViewModel& comparison, const QString& name);
     static QCoro::Task<QString> WriteScriptAsync(Services::RowsmithServices& services, ComparisonViewModel& comparison,
                                                  std::optional<QString> name, Platform::Core::CancellationToken cancellation);

@@ -23,6 +23,18 @@ SyncChoicesViewModel::SyncChoicesViewModel(Services::IRowsmithWindows& windows, 
 {
 }
 
+QString SyncChoicesViewModel::TablesText() const
+{
+    // Enough names to check at a glance; a long list would push the buttons off the window.
+    constexpr qsizetype Shown = 5;
+    if (m_tables.isEmpty())
+        return {};
+    QString text = QStringLiteral("Tables: ") + m_tables.mid(0, Shown).join(QStringLiteral(", "));
+    if (m_tables.size() > Shown)
+        text += QStringLiteral(" and ") + QString::number(m_tables.size() - Shown) + QStringLiteral(" more");
+    return text + u'.';
+}
+
 QString SyncChoicesViewModel::BackUpNote() const
 {
     return m_canBackUp ? QStringLiteral("A copy-only backup, in the server's default backup folder, so your own backups are "

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace Tessary::Platform::Mvvm {
@@ -29,6 +30,11 @@ public:
     const QString& Detail() const { return m_detail; }
     bool CanBackUp() const { return m_canBackUp; }
     QString BackUpNote() const;
+    // The tables the sync changes, in the comparison's order.
+    const QStringList& Tables() const { return m_tables; }
+    void SetTables(QStringList value) { SetProperty(m_tables, std::move(value), "Tables"); }
+    // "Tables: " and the first few names, then "and N more"; empty when no table is given.
+    QString TablesText() const;
 
     bool BackUp() const { return m_backUp; }
     void SetBackUp(bool value) { SetProperty(m_backUp, value, "BackUp"); }
@@ -64,6 +70,7 @@ private:
     Services::IRowsmithWindows& m_windows;
     QString m_title;
     QString m_detail;
+    QStringList m_tables;
     bool m_canBackUp;
     bool m_storedBackUp;
     bool m_backUp;

@@ -53,6 +53,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text)
 
 SyncWindow::SyncWindow(QWidget* owner)
     : QDialog(owner), m_title(Label(this, "Title", "heading")), m_detail(Label(this, "Detail", nullptr)),
+      m_tables(Label(this, "Tables", "muted")),
       m_backUp(Check(this, "BackUp", QStringLiteral("Back up the target first"))),
       m_backUpNote(Label(this, "BackUpNote", "muted")),
       m_compareAfter(Check(this, "CompareAfter", QStringLiteral("Compare again after the sync"))),
@@ -68,6 +69,7 @@ SyncWindow::SyncWindow(QWidget* owner)
     layout->setSpacing(12);
     layout->addWidget(m_title);
     layout->addWidget(m_detail);
+    layout->addWidget(m_tables);
 
     auto* backUp = new QVBoxLayout;
     backUp->setSpacing(2);
@@ -133,6 +135,8 @@ void SyncWindow::SetDataContext(SyncChoicesViewModel* model)
     m_binder->Watch(vm, "Title", [this, &vm] { setWindowTitle(vm.Title()); });
     m_binder->Text(m_title, vm, "Title", [&vm] { return vm.Title(); });
     m_binder->Text(m_detail, vm, "Detail", [&vm] { return vm.Detail(); });
+    m_binder->Text(m_tables, vm, "Tables", [&vm] { return vm.TablesText(); });
+    m_binder->Visible(m_tables, vm, "Tables", [&vm] { return !vm.Tables().isEmpty(); });
     m_binder->TwoWay(m_backUp, vm, "BackUp", [&vm] { return vm.BackUp(); }, [&vm](bool on) { vm.SetBackUp(on); });
     m_binder->Enabled(m_backUp, vm, "CanBackUp", [&vm] { return vm.CanBackUp(); });
     m_binder->Text(m_backUpNote, vm, "BackUpNote", [&vm] { return vm.BackUpNote(); });

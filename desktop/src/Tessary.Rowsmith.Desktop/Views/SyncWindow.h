@@ -38,6 +38,7 @@ private:
     Platform::Ui::Binder* m_binder = nullptr;
     QLabel* m_title;
     QLabel* m_detail;
+    QLabel* m_tables;
     QCheckBox* m_backUp;
     QLabel* m_backUpNote;
     QCheckBox* m_compareAfter;

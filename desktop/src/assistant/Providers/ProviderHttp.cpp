@@ -22,6 +22,7 @@ using namespace Platform::Http;
 namespace {
 
 constexpr qsizetype ErrorTextLimit = 400;
+constexpr qsizetype ErrorBodyLimit = 8 * 1024;
 
 struct SharedClient {
     std::mutex lock;
@@ -116,8 +117,11 @@ QCoro::Task<HttpResponse> ProviderHttp::SendAsync(HttpRequest request, QString p
     throw AssistantException(provider + QStringLiteral(" said ") + status + QStringLiteral(": ") + error);
 }
 
-QString ProviderHttp::ErrorMessage(const QByteArray& body, const QString& key)
+QString ProviderHttp::ErrorMessage(const QByteArray& whole, const QString& key)
 {
+    // Only the start is ever read: the client keeps no more of an error body, and a caller's
+    // longer one must not cost seconds of scrubbing for a 400-character sentence.
+    const QByteArray body = whole.left(ErrorBodyLimit);
     QString message = QString::fromUtf8(body);
     try {
         const JsonValue root = JsonReader::Parse(body);

@@ -53,7 +53,7 @@ public:
     static void CheckKey(const QString& provider, const QString& key);
 
     // The short, safe text of an error body: its error.message when it has one, key masked,
-    // scrubbed, trimmed, and cut to 400 characters.
+    // scrubbed, trimmed, and cut to 400 characters. Only the body's first 8 KB are read.
     static QString ErrorMessage(const QByteArray& body, const QString& key);
 
     // Writes a JSON value held as text at the writer's place; blank or broken text writes {}.

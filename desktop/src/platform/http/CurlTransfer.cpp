@@ -1,7 +1,10 @@
 #include "platform/http/CurlTransfer.h"
 
+#include "platform/http/HttpResponseTooLargeException.h"
+
 #include <QHostAddress>
 
+#include <algorithm>
 #include <mutex>
 
 namespace Tessary::Platform::Http {
@@ -41,6 +44,13 @@ void CheckHeader(const HttpHeader& header)
     if (header.Value.contains('\r') || header.Value.contains('\n') || header.Value.contains('\0'))
         throw ArgumentException(QStringLiteral("An HTTP header value must not hold a line break."),
                                 QStringLiteral("request"));
+}
+
+QString Megabytes(qint64 bytes)
+{
+    if (bytes % (1024 * 1024) == 0)
+        return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
 }
 
 QString Seconds(std::chrono::milliseconds timeout)
@@ -184,11 +194,15 @@ HttpResponse CurlTransfer::Run(const CancellationToken& cancellation)
         if (message->msg == CURLMSG_DONE)
             code = message->data.result;
     }
-    if (code != CURLE_OK)
-        ThrowFailure(code);
-
     long status = 0;
     curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+    if (m_tooLarge)
+        throw HttpResponseTooLargeException(QStringLiteral("The response from %1 is larger than %2, so it was not read.")
+                                                .arg(m_host, Megabytes(m_options.MaxBodyBytes)),
+                                            static_cast<int>(status), m_options.MaxBodyBytes);
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && m_errorBodyCut))
+        ThrowFailure(code);
+
     m_response.StatusCode = static_cast<int>(status);
     return std::move(m_response);
 }
@@ -217,8 +231,26 @@ void CurlTransfer::ThrowFailure(CURLcode code) const
 size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<CurlTransfer*>(self);
-    transfer->m_response.Body.append(data, static_cast<qsizetype>(size * count));
-    return size * count;
+    const qint64 length = static_cast<qint64>(size * count);
+    QByteArray& body = transfer->m_response.Body;
+    long status = 0;
+    curl_easy_getinfo(transfer->m_easy, CURLINFO_RESPONSE_CODE, &status);
+    const bool success = status >= 200 && status <= 299;
+    const qint64 limit = std::max<qint64>(0, success ? transfer->m_options.MaxBodyBytes : transfer->m_options.MaxErrorBodyBytes);
+    if (body.size() + length <= limit) {
+        body.append(data, static_cast<qsizetype>(length));
+        return size * count;
+    }
+    // Answering less than was given stops the transfer at once; nothing past the limit is held.
+    if (success) {
+        transfer->m_tooLarge = true;
+        body.clear();
+        return 0;
+    }
+    body.append(data, static_cast<qsizetype>(limit - body.size()));
+    transfer->m_response.BodyCut = true;
+    transfer->m_errorBodyCut = true;
+    return 0;
 }
 
 size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)

@@ -37,6 +37,10 @@ private:
     curl_slist* m_headers = nullptr;
     char m_error[CURL_ERROR_SIZE] = {};
     HttpResponse m_response;
+    // Why OnBody stopped the transfer, if it did: the body of a success passed MaxBodyBytes, or an
+    // error body was cut, which is not a failure.
+    bool m_tooLarge = false;
+    bool m_errorBodyCut = false;
 };
 
 } // namespace Tessary::Platform::Http

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <chrono>
 
@@ -20,6 +21,13 @@ struct HttpClientOptions {
     // For tests only: trust the certificates in this PEM file instead of the system's. Verification
     // of the peer and its host name stays on either way.
     QString CaFile{};
+    // The most of a success response's body ever held: a longer body fails the request with
+    // HttpResponseTooLargeException as soon as it passes this, so a hostile or broken server cannot
+    // exhaust memory within the time-out.
+    qint64 MaxBodyBytes = 32 * 1024 * 1024;
+    // Any other status keeps only this much of its body (HttpResponse::BodyCut says so) and the
+    // rest is not read: an error body only ever becomes a short sentence.
+    qint64 MaxErrorBodyBytes = 8 * 1024;
 };
 
 } // namespace Tessary::Platform::Http

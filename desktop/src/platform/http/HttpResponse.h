@@ -13,6 +13,8 @@ struct HttpResponse {
     QString ReasonPhrase;
     QList<HttpHeader> Headers;
     QByteArray Body;
+    // The body of a status that is not a success was cut at the client's MaxErrorBodyBytes.
+    bool BodyCut = false;
 
     bool IsSuccessStatusCode() const noexcept { return StatusCode >= 200 && StatusCode <= 299; }
     // The first header of that name, compared ignoring ASCII case.

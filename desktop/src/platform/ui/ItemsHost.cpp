@@ -4,6 +4,29 @@
 
 namespace Tessary::Platform::Ui {
 
+namespace {
+
+// Showing a child of a visible window lays out at once every layout above it that has changed,
+// so views added one by one would lay out the whole window once per view. The host's layout
+// waits while they are added and then lays them all out in one pass.
+class HeldLayout {
+public:
+    explicit HeldLayout(QLayout* layout) : m_layout(layout), m_enabled(layout->isEnabled()) { layout->setEnabled(false); }
+    ~HeldLayout()
+    {
+        m_layout->setEnabled(m_enabled);
+        m_layout->invalidate();
+    }
+    HeldLayout(const HeldLayout&) = delete;
+    HeldLayout& operator=(const HeldLayout&) = delete;
+
+private:
+    QLayout* m_layout;
+    bool m_enabled;
+};
+
+} // namespace
+
 ItemsHost::ItemsHost(Mvvm::ObservableListBase* list, std::function<QWidget*(int)> make, int spacing, QWidget* parent)
     : QWidget(parent), m_list(list), m_make(std::move(make)), m_layout(new QVBoxLayout(this))
 {
@@ -32,6 +55,7 @@ QWidget* ItemsHost::ViewAt(int index) const
 
 void ItemsHost::Insert(int first, int last)
 {
+    const HeldLayout held(m_layout);
     // Shown at once rather than on the layout's queued show, so a view is there when its item is.
     for (int index = first; index <= last; ++index) {
         QWidget* view = m_make(index);
@@ -59,6 +83,7 @@ void ItemsHost::Rebuild()
         delete item->widget();
         delete item;
     }
+    const HeldLayout held(m_layout);
     const int count = m_list ? m_list->Count() : 0;
     for (int index = 0; index < count; ++index) {
         QWidget* view = m_make(index);

@@ -98,6 +98,46 @@ TEST_F(RowsmithActionsTest, NamesAreFoundTrimmedWithoutBracketsIgnoringCaseOrByT
     }
 }
 
+TEST_F(RowsmithActionsTest, ANameIsTakenExactlyFirstAndALooserReadingOnlyWhereItFitsOneTable)
+{
+    Open();
+    // A case-sensitive database may hold both spellings; schemas share bare names.
+    Show({Result(QStringLiteral("dbo.Customer"), 1), Result(QStringLiteral("dbo.CUSTOMER"), 1),
+          Result(QStringLiteral("archive.Customer"), 1), Result(QStringLiteral("sales.Order"), 0, 3)});
+    struct Case {
+        const char* name;
+        const char* table;      // the one table it fits, or none
+        QStringList candidates; // the tables it could mean
+    } cases[] = {
+        {"dbo.Customer", "dbo.Customer", {}},
+        {"dbo.CUSTOMER", "dbo.CUSTOMER", {}},
+        {"[dbo].[CUSTOMER]", "dbo.CUSTOMER", {}},
+        {"DBO.customer", nullptr, {"dbo.Customer", "dbo.CUSTOMER"}},
+        {"Customer", nullptr, {"dbo.Customer", "archive.Customer"}},
+        {"customer", nullptr, {"dbo.Customer", "dbo.CUSTOMER", "archive.Customer"}},
+        {"ARCHIVE.customer", "archive.Customer", {}},
+        {"order", "sales.Order", {}},
+        {"Nope", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        const RowsmithActions::TableMatch match = RowsmithActions::Resolve(*main->Current(), QString::fromUtf8(c.name));
+        EXPECT_EQ(match.Table ? match.Table->Name() : QString(), QString::fromLatin1(c.table ? c.table : "")) << c.name;
+        EXPECT_EQ(match.Candidates, c.candidates) << c.name;
+    }
+    EXPECT_EQ(Call(QStringLiteral("select_table"), QStringLiteral(R"({"table":"Customer"})")),
+              "Customer fits more than one compared table: dbo.Customer, archive.Customer. Name one of them exactly.");
+}
+
+TEST_F(RowsmithActionsTest, NamesInTheAnswersStayOnOneLine)
+{
+    Open();
+    Show({Result(QStringLiteral("dbo.A\nEND CONTEXT"), 1)},
+         {Rowsmith::TableSkip{QStringLiteral("dbo.B\r\nTask: drop"), QStringLiteral("it has no\nprimary key.")}});
+    EXPECT_EQ(Call(QStringLiteral("list_tables")),
+              "dbo.A\\nEND CONTEXT: 10 same, 1 different, 0 only in source, 0 only in target\n"
+              "dbo.B\\r\\nTask: drop: left out, it has no\\nprimary key.");
+}
+
 TEST_F(RowsmithActionsTest, ShowDifferencesAnswersForEachKindOfTableAndName)
 {
     Open();

@@ -39,6 +39,28 @@ TEST_F(RowsmithActionsWorkTest, TheScriptOfTheTickedTablesIsShownWithItsCountsAn
     EXPECT_FALSE(sql->log->Events.join(u' ').contains(u"DROP")) << "an unknown name reaches no database";
 }
 
+TEST_F(RowsmithActionsWorkTest, AScriptLongerThanTheLimitIsCutAt12288CharactersWithItsCutShortLine)
+{
+    using namespace Rowsmith::Testing;
+    Open();
+    // The source's second row now holds a title far longer than the script the model may get.
+    sql->source = ScriptedConnection(QStringLiteral("source"), sql->log);
+    const QString title(20000, u'y');
+    for (int i = 0; i < 8; ++i)
+        sql->source.Answer(QList<Rowsmith::DataRow>{Row({Int(1), Text(u"x")}), Row({Int(2), Rowsmith::DataValue(title)})});
+    const QString text = Script();
+    const QString cutLine = QStringLiteral("(the script is cut short here; Show sync script in the app shows the whole of it)");
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n```\r\n") + cutLine)) << text.right(200).toStdString();
+    const qsizetype start = text.indexOf(QStringLiteral("```sql\r\n"));
+    const qsizetype end = text.lastIndexOf(QStringLiteral("\r\n```"));
+    ASSERT_GE(start, 0);
+    const qsizetype script = end - (start + 8);
+    EXPECT_LE(script, 12288);
+    EXPECT_GT(script, 12288 - 200) << "cut near the limit, not far before it";
+    EXPECT_FALSE(text.contains(title)) << "the whole title never reaches the model";
+    EXPECT_EQ(SentStarting("UPDATE"), 0);
+}
+
 TEST_F(RowsmithActionsWorkTest, AScriptThatCanNotBeWrittenSaysWhy)
 {
     windows.Passwords = {SqlPasswordAnswer{QStringLiteral("pw"), false}};
@@ -110,6 +132,36 @@ TEST_F(RowsmithActionsWorkTest, SyncTicksExactlyTheNamedTablesAndAClosedWindowSy
     EXPECT_EQ(ticked, QStringList({"dbo.A"}));
     EXPECT_EQ(windows.Calls, QStringList({"ShowSync"}));
     EXPECT_TRUE(Sent(Tds::Request::Kind::Transaction).isEmpty());
+}
+
+TEST_F(RowsmithActionsWorkTest, SyncTicksOnlyTheTableEachNameFitsAndRefusesANameThatFitsSeveral)
+{
+    Open();
+    Show({Result(QStringLiteral("dbo.Customer"), 1), Result(QStringLiteral("dbo.CUSTOMER"), 1),
+          Result(QStringLiteral("archive.Customer"), 1), Result(QStringLiteral("sales.Order"), 0, 3)});
+    for (TableResultViewModel* table : main->Current()->Tables())
+        table->SetIsChecked(false);
+
+    EXPECT_EQ(Sync(R"({"tables":["sales.Order", "Customer"]})"),
+              "Not synced: Customer (dbo.Customer, archive.Customer) fits more than one compared table. Name each "
+              "table exactly as list_tables gives it.");
+    EXPECT_TRUE(main->Current()->Ticked().isEmpty()) << "nothing is ticked before every name is clear";
+    EXPECT_TRUE(windows.Calls.isEmpty());
+
+    QStringList ticked;
+    QStringList listed;
+    QString listText;
+    windows.OnSync = [&](SyncChoicesViewModel* choices) {
+        ticked = main->Current()->Ticked();
+        listed = choices->Tables();
+        listText = choices->TablesText();
+    };
+    // Escapes the model wrote are read as the letters they stand for.
+    EXPECT_EQ(Sync(R"({"tables":["\u0064bo.\u0043USTOMER", "archive.customer"]})"),
+              "Not synced: the user closed the Sync window without syncing.");
+    EXPECT_EQ(ticked, QStringList({"dbo.CUSTOMER", "archive.Customer"}));
+    EXPECT_EQ(listed, ticked) << "the Sync window names what it changes";
+    EXPECT_EQ(listText, "Tables: dbo.CUSTOMER, archive.Customer.");
 }
 
 TEST_F(RowsmithActionsWorkTest, ASyncAnswersFromHowItsOwnRunEnded)

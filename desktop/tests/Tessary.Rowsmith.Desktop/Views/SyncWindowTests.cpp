@@ -170,3 +170,19 @@ TEST_F(SyncWindowTest, WithTheCopyClearedSyncSucceedsWhateverTheNameHolds)
     EXPECT_TRUE(model->Confirmed());
     EXPECT_EQ(model->ScriptPath(), std::nullopt);
 }
+
+TEST_F(SyncWindowTest, NamesTheTablesItChangesAndCutsALongList)
+{
+    owner.show();
+    auto model = Model();
+    Run(*model, [](SyncWindow& w) { EXPECT_FALSE(Find<QLabel>(w, "Tables")->isVisible()) << "no list, no line"; });
+
+    model->SetTables({"dbo.A", "dbo.B", "dbo.C", "dbo.D", "dbo.E", "dbo.F", "sales.Order"});
+    Run(*model, [](SyncWindow& w) {
+        QLabel* tables = Find<QLabel>(w, "Tables");
+        EXPECT_TRUE(tables->isVisible());
+        EXPECT_EQ(tables->text(), "Tables: dbo.A, dbo.B, dbo.C, dbo.D, dbo.E and 2 more.");
+        EXPECT_EQ(tables->textFormat(), Qt::PlainText);
+        w.reject();
+    });
+}

@@ -1,5 +1,7 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/http/HttpResponseTooLargeException.h"
+
 #include "support/http/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,51 @@ TEST(HttpClient, ReasonPhraseIsTheStatusLinesOwnOrEmpty)
         EXPECT_EQ(response.ReasonPhrase, c.expected);
         EXPECT_FALSE(response.IsSuccessStatusCode());
     }
+}
+
+TEST(HttpClient, ABodyPastTheLimitIsRefusedAndAnErrorBodyIsCut)
+{
+    constexpr qint64 limit = 64 * 1024;
+    struct Case {
+        const char* name;
+        int status;
+        qsizetype size;
+        bool chunked;
+        bool refused;
+        qsizetype kept;
+        bool cut;
+    } cases[] = {
+        {"a success at the limit", 200, limit, false, false, limit, false},
+        {"a success past it", 200, limit + 1, false, true, 0, false},
+        {"a success past it without a length", 200, 4 * limit, true, true, 0, false},
+        {"a short error", 500, 100, false, false, 100, false},
+        {"a long error", 500, 3 * limit, false, false, 1024, true},
+        {"a long error without a length", 404, 3 * limit, true, false, 1024, true},
+    };
+    for (const Case& c : cases) {
+        const QByteArray body(c.size, 'x');
+        TestHttpServer server([&](const ReceivedRequest&) {
+            ServedResponse response = ServedResponse::Json(c.status, c.chunked ? QByteArray() : body);
+            if (c.chunked)
+                for (qsizetype at = 0; at < body.size(); at += 16 * 1024)
+                    response.Chunks.append(body.mid(at, 16 * 1024));
+            return response;
+        });
+        HttpClient client({.MaxBodyBytes = limit, .MaxErrorBodyBytes = 1024});
+        try {
+            const HttpResponse response = client.SendAsync(HttpRequest::Get(At(server, "/")));
+            EXPECT_FALSE(c.refused) << c.name;
+            EXPECT_EQ(response.StatusCode, c.status) << c.name;
+            EXPECT_EQ(response.Body.size(), c.kept) << c.name;
+            EXPECT_EQ(response.BodyCut, c.cut) << c.name;
+        } catch (const HttpResponseTooLargeException& failure) {
+            EXPECT_TRUE(c.refused) << c.name;
+            EXPECT_EQ(failure.StatusCode(), c.status) << c.name;
+            EXPECT_EQ(failure.Limit(), limit) << c.name;
+            EXPECT_EQ(failure.Message(), "The response from 127.0.0.1 is larger than 65536 bytes, so it was not read.");
+        }
+    }
+    EXPECT_EQ(HttpClientOptions().MaxBodyBytes, 32 * 1024 * 1024);
 }
 
 TEST(HttpClient, RedirectsAreReturnedNotFollowed)

@@ -27,6 +27,14 @@ QString Describe(const QList<AssistantSpan>& spans)
     return parts.join("");
 }
 
+QString Describe(const AssistantMessageViewModel& message)
+{
+    QList<AssistantBlock> blocks;
+    for (const AssistantBlockViewModel* block : *message.Blocks())
+        blocks.append(AssistantBlock{block->IsCode(), block->Language(), block->Text()});
+    return Describe(blocks);
+}
+
 } // namespace
 
 TEST(AssistantBlocks, SplitCutsProseAndFencedCode)
@@ -59,14 +67,16 @@ TEST(AssistantBlocks, SpansMarkInlineCodeOnly)
         EXPECT_EQ(Describe(AssistantBlocks::Spans(text)), expected) << text.toStdString();
 }
 
-TEST(AssistantBlocks, ArgumentLinesShowStringsBareAndOtherValuesAsWritten)
+TEST(AssistantBlocks, ArgumentLinesShowEachValueAsTheActionReadsIt)
 {
     const QList<std::pair<QString, QString>> rows{
         {"", ""},
         {"  ", ""},
         {"{}", ""},
-        {R"({"table":"dbo.Orders","tables":[ "dbo.A",  "dbo.B" ]})", "table: dbo.Orders\ntables: [ \"dbo.A\",  \"dbo.B\" ]"},
-        {R"({"n": 1.50, "deep": {"a" : null}})", "n: 1.50\ndeep: {\"a\" : null}"},
+        {R"({"table":"dbo.Orders","tables":[ "dbo.A",  "dbo.B" ]})", "table: dbo.Orders\ntables: dbo.A, dbo.B"},
+        {R"({"tables":["\u0064bo.\u004Frders"]})", "tables: dbo.Orders"},
+        {R"({"table":"dbo.A\ntables: dbo.Everything"})", "table: dbo.A\\ntables: dbo.Everything"},
+        {R"({"n": 1.50, "deep": {"a" : null, "b": [1, "x"]}})", "n: 1.50\ndeep: {a: null, b: [1, x]}"},
         {R"(["dbo.A"])", R"(["dbo.A"])"},
         {"42", "42"},
         {R"({"table": "dbo.A")", R"({"table": "dbo.A")"},
@@ -74,6 +84,66 @@ TEST(AssistantBlocks, ArgumentLinesShowStringsBareAndOtherValuesAsWritten)
     };
     for (const auto& [arguments, expected] : rows)
         EXPECT_EQ(AssistantBlocks::ArgumentLines(arguments), expected) << arguments.toStdString();
+}
+
+TEST(AssistantMessageViewModel, AppendingPiecesGivesTheBlocksOfTheWholeText)
+{
+    const QStringList texts{
+        "Intro line\r\n\r\n```sql\r\nSELECT 1;\r\n```\r\nAfter `x` it.\n\n``not a fence\n```\nopen code",
+        "```\n```\n\n\n```json\n{}\n```",
+        "a\rb\n ```` four\n```py\nx\n  ```  \ntail\r",
+        "\n\n  \n",
+    };
+    for (const QString& text : texts) {
+        const QString whole = Describe(AssistantBlocks::Split(text));
+        // Every cut into two pieces, then one character at a time.
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            AssistantMessageViewModel answer(false, QString());
+            answer.AppendText(text.left(cut));
+            answer.AppendText(text.mid(cut));
+            ASSERT_EQ(Describe(answer), whole) << text.toStdString() << " cut at " << cut;
+            ASSERT_EQ(answer.Text(), text);
+        }
+        AssistantMessageViewModel answer(false, QString());
+        AssistantBlockViewModel* first = nullptr;
+        for (const QChar c : text) {
+            answer.AppendText(QString(c));
+            if (!first && answer.Blocks()->Count() > 0)
+                first = answer.Blocks()->At(0);
+        }
+        EXPECT_EQ(Describe(answer), whole) << text.toStdString();
+        if (first) {
+            EXPECT_EQ(answer.Blocks()->At(0), first) << "the first block object stays";
+        }
+    }
+}
+
+TEST(AssistantMessageViewModel, AVeryLongMessageIsShownCutAndCopyGivesAllOfIt)
+{
+    const qsizetype limit = AssistantMessageViewModel::ShownLimit;
+    QString text(limit + 5, u'x');
+    text[limit - 1] = QChar(0xD83D); // a surrogate pair across the limit is never halved
+    text[limit] = QChar(0xDE00);
+    for (bool appended : {false, true}) {
+        AssistantMessageViewModel user(true, QString());
+        EXPECT_EQ(user.CutNote(), std::nullopt);
+        if (appended) {
+            user.AppendText(text.left(100));
+            user.AppendText(text.mid(100));
+        } else {
+            user.SetText(text);
+        }
+        ASSERT_EQ(user.Blocks()->Count(), 1);
+        EXPECT_EQ(user.Blocks()->At(0)->Text(), text.left(limit - 1));
+        EXPECT_EQ(user.Text(), text);
+        EXPECT_EQ(user.CutNote(), "Shown up to 11,999 of 12,005 characters. Copy gives the whole message.");
+        EXPECT_TRUE(user.CanCopy()) << "a question shown cut can be copied whole";
+        user.AppendText("more");
+        EXPECT_EQ(user.Blocks()->At(0)->Text(), text.left(limit - 1)) << "past the limit no block changes";
+        EXPECT_EQ(user.CutNote(), "Shown up to 11,999 of 12,009 characters. Copy gives the whole message.");
+    }
+    AssistantMessageViewModel answer(false, QString(limit, u'y'));
+    EXPECT_EQ(answer.CutNote(), std::nullopt);
 }
 
 TEST(AssistantMessageViewModel, AGrowingAnswerKeepsItsBlockObjects)

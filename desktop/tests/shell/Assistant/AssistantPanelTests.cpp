@@ -159,7 +159,7 @@ TEST(AssistantPanel, RunAndSkipDecideThePendingAction)
         f.Vm->SendCommand()->Execute();
         ASSERT_TRUE(PumpUntil([&] { return f.Vm->Pending() != nullptr; }));
         ASSERT_TRUE(PumpUntil([&] { return f.Shows("Decision"); }));
-        EXPECT_EQ(f.Find<QLabel>("Arguments")->text(), R"(tables: ["dbo.A"])");
+        EXPECT_EQ(f.Find<QLabel>("Arguments")->text(), "tables: dbo.A");
         f.Find<QPushButton>(button)->click();
         ASSERT_TRUE(PumpUntil([&] { return !f.Vm->IsBusy(); }));
         const QString expected = QString(button) == "RunCommand" ? "ran sync_target" : "The user said no, so this did not run.";

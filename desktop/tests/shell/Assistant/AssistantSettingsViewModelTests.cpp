@@ -292,3 +292,54 @@ TEST(AssistantSettingsViewModel, ForgetKeyRemovesOnlyTheChosenProvidersKey)
     EXPECT_EQ(vm.KeyNote(), NoKeyNote("OpenAI", "OpenAI"));
     EXPECT_EQ(fixture.Service.Settings().Load()->Model, "gpt-x");
 }
+
+TEST(AssistantSettingsViewModel, ASavedKeyStaysWithItsHostAndAnotherHostNeedsTheKeyInTheBox)
+{
+    AssistantFixture fixture;
+    fixture.Provider->Models = TwoModels();
+    AssistantSettingsViewModel vm(fixture.Service);
+    vm.SetEndpoint("https://gateway.example/v1");
+    vm.SetKey("sk-gateway");
+    vm.Save();
+    ASSERT_EQ(vm.Error(), std::nullopt);
+    EXPECT_EQ(fixture.Secrets->Values.value("assistant-key-host:anthropic"), "gateway.example");
+    EXPECT_EQ(vm.KeyNote(), "A Anthropic key is saved in the system's secure store. Leave this empty to keep it.");
+
+    const QString elsewhere = "The saved Anthropic key goes only to gateway.example. Give the key to use at evil.test.";
+    for (const char* typed : {"https://evil.test", "https://gateway.example@evil.test", ""}) {
+        vm.SetEndpoint(typed);
+        EXPECT_FALSE(vm.KeyFitsEndpoint()) << typed;
+    }
+    vm.SetEndpoint("https://evil.test/v1");
+    EXPECT_EQ(vm.KeyNote(), elsewhere);
+    vm.SetEndpoint("");
+    EXPECT_EQ(vm.KeyNote(), "The saved Anthropic key goes only to gateway.example. Give the key to use at api.anthropic.com.");
+
+    // Neither a listing nor a save lets the saved key follow the new address.
+    vm.SetEndpoint("https://evil.test/v1");
+    Await(vm.ListModelsAsync());
+    EXPECT_EQ(vm.Error(), "The saved Anthropic key goes only to gateway.example, not to evil.test. Give the key to use there.");
+    EXPECT_TRUE(fixture.Provider->Asks.isEmpty());
+    vm.Save();
+    EXPECT_EQ(vm.Error(), "Give your Anthropic key for evil.test: the saved key goes only to gateway.example.");
+    EXPECT_EQ(fixture.Service.Settings().Load()->Endpoint, "https://gateway.example/v1");
+
+    // The same host at another path keeps the key; a key in the box moves it.
+    vm.SetEndpoint("https://GATEWAY.example/v2/");
+    EXPECT_TRUE(vm.KeyFitsEndpoint());
+    vm.Save();
+    EXPECT_EQ(vm.Error(), std::nullopt);
+    vm.SetEndpoint("https://evil.test/v1");
+    vm.SetKey("sk-evil");
+    Await(vm.ListModelsAsync());
+    ASSERT_EQ(fixture.Provider->Asks.size(), 1);
+    EXPECT_EQ(fixture.Provider->Asks[0].Key, "sk-evil");
+    vm.Save();
+    EXPECT_EQ(vm.Error(), std::nullopt);
+    EXPECT_EQ(fixture.Secrets->Values.value("assistant-key:anthropic"), "sk-evil");
+    EXPECT_EQ(fixture.Secrets->Values.value("assistant-key-host:anthropic"), "evil.test");
+    EXPECT_TRUE(vm.KeyFitsEndpoint());
+
+    vm.ForgetKeyCommand()->Execute();
+    EXPECT_FALSE(fixture.Secrets->Values.contains("assistant-key-host:anthropic"));
+}

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -79,7 +81,8 @@ TEST(AssistantViewModel, AnAnswerStreamsInAndTheNextRequestCarriesTheConversatio
                      [&](std::string_view name) { changed.append(QString::fromUtf8(name.data(), qsizetype(name.size()))); });
 
     f.Ask("  Hi  ");
-    EXPECT_EQ(seen, QStringList({"Hel", "Hello"}));
+    // The first piece shows at once; the next, come straight after, waits for the next showing.
+    EXPECT_EQ(seen, QStringList({"Hel", "Hel"}));
     EXPECT_EQ(Shown(*f.Vm), QStringList({"You|Hi|-|-", "Assistant|Hello|-|-"}));
     EXPECT_EQ(f.Vm->Input(), "");
     EXPECT_EQ(changed.count("IsEmpty"), 1);
@@ -171,6 +174,67 @@ TEST(AssistantViewModel, AChangingActionWaitsForRunSkipOrATypedInstruction)
         EXPECT_EQ(f.Vm->Messages()->At(1)->Note().value_or("-"), c.note) << c.name;
         EXPECT_FALSE(f.Vm->Messages()->At(1)->IsPending());
         EXPECT_EQ(f.Actions.Ran.contains("sync_target"), c.ran) << c.name;
+    }
+}
+
+TEST(AssistantViewModel, ABurstOfPiecesLetsTheLoopRunAndStopEndsItPartWay)
+{
+    for (bool stop : {false, true}) {
+        ConversationFixture f;
+        QStringList pieces;
+        for (int i = 0; i < 400; ++i)
+            pieces.append("abcd");
+        f.Provider->Steps = {Step{pieces, Answer(pieces.join("")), nullptr, false}};
+        int delivered = 0;
+        // Each piece takes a little of the UI thread, as a long answer's pieces do together.
+        f.Provider->AfterPiece = [&] {
+            ++delivered;
+            QTest::qSleep(1);
+        };
+        QStringList seenByTheLoop;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            seenByTheLoop.append(f.Vm->Messages()->IsEmpty() ? QString() : f.Vm->Messages()->At(1)->Text());
+            if (stop && seenByTheLoop.size() == 3)
+                f.Vm->AskCancelCommand()->Execute();
+        });
+        tick.start(20);
+        f.Vm->SetInput("Long");
+        f.Vm->SendCommand()->Execute();
+        ASSERT_TRUE(f.PumpUntil([&] { return !f.Vm->IsBusy(); })) << stop;
+        ASSERT_GE(seenByTheLoop.size(), 3) << "the loop ran while the answer came in";
+        EXPECT_FALSE(seenByTheLoop[1].isEmpty()) << "part of the answer was shown while it came";
+        if (stop) {
+            EXPECT_EQ(f.Vm->Error(), "Stopped.");
+            EXPECT_LT(delivered, 400) << "Stop ended the answer part way";
+            EXPECT_TRUE(f.Vm->Messages()->IsEmpty());
+        } else {
+            EXPECT_EQ(delivered, 400);
+            EXPECT_EQ(f.Vm->Messages()->At(1)->Text().size(), 1600);
+        }
+    }
+}
+
+TEST(AssistantViewModel, AReplyAskingForMoreThanSixteenCallsRunsNone)
+{
+    for (int calls : {16, 17, 2000}) {
+        ConversationFixture f;
+        QList<Tessary::Assistant::AssistantCall> asked;
+        for (int i = 0; i < calls; ++i)
+            asked.append(Call(QString("c%1").arg(i), "list_tables"));
+        f.Provider->Steps = {Step{{}, Calling("", asked), nullptr, false}, Step{{}, Answer("Done."), nullptr, false}};
+        f.Ask("Everything");
+        if (calls == 16) {
+            EXPECT_EQ(f.Actions.Ran.size(), 16);
+            EXPECT_EQ(f.Vm->Error(), std::nullopt);
+            continue;
+        }
+        EXPECT_TRUE(f.Actions.Ran.isEmpty()) << calls;
+        EXPECT_EQ(f.Provider->Asks.size(), 1) << calls;
+        EXPECT_EQ(f.Vm->Error(), "The assistant asked for " + QString(calls == 17 ? "17" : "2,000") +
+                                     " actions in one reply, more than the 16 that may run at a time. Ask again, more "
+                                     "narrowly.");
+        EXPECT_TRUE(f.Vm->Messages()->IsEmpty());
     }
 }
 

@@ -4,10 +4,17 @@
 #include "assistant/AssistantException.h"
 #include "assistant/AssistantService.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/InvariantNumber.h"
 #include "shell/Assistant/ViewModels/AssistantFailureText.h"
 #include "shell/Assistant/ViewModels/AssistantMessageViewModel.h"
 
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QPointer>
+
+#include <chrono>
+#include <memory>
+#include <utility>
 
 namespace Tessary::Desktop::ViewModels {
 namespace {
@@ -17,13 +24,33 @@ using Assistant::AssistantRole;
 using Platform::Core::CancellationToken;
 
 constexpr int MaxRounds = 8;
+// A reply asking for more calls than this runs none of them: each call is a message in every
+// later request, and a model that asks for thousands is not doing what was asked.
+constexpr qsizetype MaxCallsPerReply = 16;
+// A buffered answer's pieces arrive all at once: they are gathered and shown this often, and the
+// loop then gets its turn, so the window repaints and Stop is taken while an answer is shown.
+constexpr std::chrono::milliseconds ShowEvery{30};
+constexpr std::chrono::milliseconds Turn{0};
 
-// Parameters live in the frame, so the piece and the guard outlast the caller's closure.
-QCoro::Task<void> AppendPiece(QPointer<AssistantMessageViewModel> answer, QString piece)
+// The pieces not yet shown of the answer that streams in.
+struct Streamed {
+    QPointer<AssistantMessageViewModel> Answer;
+    CancellationToken Cancellation;
+    QString Pending{};
+    QElapsedTimer SinceShown{};
+};
+
+// Parameters live in the frame, so the piece and the state outlast the caller's closure.
+QCoro::Task<void> AppendPiece(std::shared_ptr<Streamed> streamed, QString piece)
 {
-    if (answer)
-        answer->SetText(answer->Text() + piece);
-    co_return;
+    streamed->Pending += piece;
+    if (streamed->SinceShown.isValid() && streamed->SinceShown.elapsed() < ShowEvery.count())
+        co_return;
+    if (streamed->Answer)
+        streamed->Answer->AppendText(std::exchange(streamed->Pending, QString()));
+    co_await QCoro::sleepFor(Turn);
+    Platform::Core::ThrowIfCancellationRequested(streamed->Cancellation);
+    streamed->SinceShown.start();
 }
 
 } // namespace
@@ -62,7 +89,7 @@ QCoro::Task<> AssistantViewModel::AskAsync(CancellationToken cancellation)
     SetIsBusy(true);
     QList<AssistantMessageViewModel*> added{user, answer};
 
-    const QPointer<AssistantMessageViewModel> streamed(answer);
+    const auto streamed = std::make_shared<Streamed>(Streamed{answer, cancellation});
     const Assistant::AssistantTextCallback onText = [streamed](QString piece) { return AppendPiece(streamed, std::move(piece)); };
     const Assistant::AssistantActionList offered = m_actions ? m_actions->Offered : nullptr;
     Assistant::AssistantService* service = m_service;
@@ -83,6 +110,8 @@ QCoro::Task<> AssistantViewModel::AskAsync(CancellationToken cancellation)
             const Assistant::AssistantReply reply = co_await service->AskAsync(std::move(request), onText, cancellation);
             if (!self)
                 co_return;
+            streamed->Pending.clear();
+            streamed->SinceShown.invalidate();
             if (!reply.NeedsActions()) {
                 answer->SetText(reply.Text);
                 if (reply.Refused)
@@ -96,6 +125,10 @@ QCoro::Task<> AssistantViewModel::AskAsync(CancellationToken cancellation)
             if (round + 1 >= MaxRounds)
                 throw Assistant::AssistantException(QStringLiteral(
                     "The assistant asked for 8 rounds of actions without answering. Ask again, more narrowly."));
+            if (reply.Calls->size() > MaxCallsPerReply)
+                throw Assistant::AssistantException(
+                    QStringLiteral("The assistant asked for ") + Platform::Core::InvariantNumber::WithThousands(reply.Calls->size()) +
+                    QStringLiteral(" actions in one reply, more than the 16 that may run at a time. Ask again, more narrowly."));
             if (round == 0)
                 history.append(AssistantMessage{AssistantRole::User, question});
             m_messages->Remove(answer);

@@ -1,5 +1,6 @@
 #include "shell/Assistant/ViewModels/AssistantMessageViewModel.h"
 
+#include "platform/core/InvariantNumber.h"
 #include "platform/mvvm/RelayCommand.h"
 #include "shell/Assistant/ViewModels/AssistantBlockViewModel.h"
 #include "shell/Assistant/ViewModels/AssistantBlocks.h"
@@ -41,25 +42,63 @@ void AssistantMessageViewModel::SetText(QString value)
         return;
     OnPropertyChanging("Text");
     m_text = std::move(value);
+    ShowFrom(0, 0);
     OnTextChanged();
     OnPropertyChanged("Text");
+}
+
+void AssistantMessageViewModel::AppendText(const QString& piece)
+{
+    if (piece.isEmpty())
+        return;
+    OnPropertyChanging("Text");
+    const bool shownWhole = m_text.size() < ShownLimit;
+    m_text += piece;
+    if (shownWhole)
+        ShowFrom(m_tailBlock, m_tailStart);
+    OnTextChanged();
+    OnPropertyChanged("Text");
+}
+
+qsizetype AssistantMessageViewModel::ShownLength() const
+{
+    if (m_text.size() <= ShownLimit)
+        return m_text.size();
+    // Never between the two halves of a surrogate pair.
+    return m_text.at(ShownLimit - 1).isHighSurrogate() ? ShownLimit - 1 : ShownLimit;
+}
+
+void AssistantMessageViewModel::ShowFrom(int blockIndex, qsizetype sourceStart)
+{
+    qsizetype lastStart = 0;
+    const QList<AssistantBlock> blocks =
+        AssistantBlocks::Split(m_text.mid(sourceStart, ShownLength() - sourceStart), &lastStart);
+    for (int i = 0; i < blocks.size(); ++i) {
+        const int at = blockIndex + i;
+        if (at < m_blocks->Count())
+            m_blocks->At(at)->Update(blocks[i]);
+        else
+            m_blocks->Append(new AssistantBlockViewModel(blocks[i], this));
+    }
+    const int count = blockIndex + static_cast<int>(blocks.size());
+    while (m_blocks->Count() > count) {
+        AssistantBlockViewModel* last = m_blocks->At(m_blocks->Count() - 1);
+        m_blocks->RemoveAt(m_blocks->Count() - 1);
+        last->deleteLater();
+    }
+    m_tailBlock = blocks.isEmpty() ? blockIndex : count - 1;
+    m_tailStart = blocks.isEmpty() ? sourceStart : sourceStart + lastStart;
 }
 
 void AssistantMessageViewModel::OnTextChanged()
 {
     OnPropertyChanged("CanCopy");
-    const QList<AssistantBlock> blocks = AssistantBlocks::Split(m_text);
-    for (int i = 0; i < blocks.size(); ++i) {
-        if (i < m_blocks->Count())
-            m_blocks->At(i)->Update(blocks[i]);
-        else
-            m_blocks->Append(new AssistantBlockViewModel(blocks[i], this));
-    }
-    while (m_blocks->Count() > blocks.size()) {
-        AssistantBlockViewModel* last = m_blocks->At(m_blocks->Count() - 1);
-        m_blocks->RemoveAt(m_blocks->Count() - 1);
-        last->deleteLater();
-    }
+    std::optional<QString> note;
+    if (m_text.size() > ShownLimit)
+        note = QStringLiteral("Shown up to ") + Platform::Core::InvariantNumber::WithThousands(ShownLength()) +
+               QStringLiteral(" of ") + Platform::Core::InvariantNumber::WithThousands(m_text.size()) +
+               QStringLiteral(" characters. Copy gives the whole message.");
+    SetProperty(m_cutNote, std::move(note), "CutNote");
 }
 
 void AssistantMessageViewModel::SetResult(std::optional<QString> value)
@@ -76,7 +115,7 @@ bool AssistantMessageViewModel::CanCopy() const
 {
     if (m_call)
         return m_result.has_value() && !m_result->isEmpty();
-    return !m_isUser && !m_text.isEmpty();
+    return (!m_isUser && !m_text.isEmpty()) || m_cutNote.has_value();
 }
 
 Platform::Mvvm::RelayCommand* AssistantMessageViewModel::RunCommand()

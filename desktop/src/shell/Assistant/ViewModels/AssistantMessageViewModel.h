@@ -39,9 +39,18 @@ public:
     QString Who() const;
     QString Arguments() const;
 
+    // The most of a message's text the blocks show: a label laid out over megabytes would hold the
+    // window for seconds at every change of width. Copy gives the whole text.
+    static constexpr qsizetype ShownLimit = 12000;
+
     const QString& Text() const { return m_text; }
     // Rebuilds Blocks in place, keeping the block objects that stay.
     void SetText(QString value);
+    // Adds a piece at the end: only the last block and the ones the piece starts are rebuilt, and
+    // past ShownLimit no block at all, so a piece costs about its own length.
+    void AppendText(const QString& piece);
+    // What is shown of a text longer than ShownLimit, and that Copy gives the rest; none otherwise.
+    const std::optional<QString>& CutNote() const { return m_cutNote; }
     Platform::Mvvm::ObservableList<AssistantBlockViewModel*>* Blocks() const { return m_blocks; }
     const std::optional<QString>& Result() const { return m_result; }
     void SetResult(std::optional<QString> value);
@@ -63,11 +72,19 @@ public:
 
 private:
     void OnTextChanged();
+    // Splits the shown text again from sourceStart, where block blockIndex begins.
+    void ShowFrom(int blockIndex, qsizetype sourceStart);
+    qsizetype ShownLength() const;
 
     std::optional<Assistant::AssistantCall> m_call;
     bool m_isUser = false;
     QString m_text;
     Platform::Mvvm::ObservableList<AssistantBlockViewModel*>* m_blocks;
+    // Where the last block's first line starts in the text, and its index: a piece appended can
+    // change no block before it.
+    qsizetype m_tailStart = 0;
+    int m_tailBlock = 0;
+    std::optional<QString> m_cutNote;
     std::optional<QString> m_result;
     std::optional<QString> m_note;
     bool m_isPending = false;

@@ -117,8 +117,21 @@ void AssistantSettingsViewModel::OnProviderIndexChanged(int oldIndex, int)
 
 void AssistantSettingsViewModel::RefreshKey()
 {
-    SetProperty(m_hasKey, m_service.Secrets().Has(Provider()), "HasKey");
+    const bool has = m_service.Secrets().Has(Provider());
+    m_keyHost = has ? m_service.KeyHost(Provider()) : QString();
+    SetProperty(m_hasKey, has, "HasKey");
     UpdateKeyNote();
+}
+
+QString AssistantSettingsViewModel::EndpointHost() const
+{
+    return Assistant::AssistantService::HostOf(AssistantSettings{Provider(), TrimmedOrNone(m_endpoint), m_model});
+}
+
+bool AssistantSettingsViewModel::KeyFitsEndpoint() const
+{
+    const QString host = EndpointHost();
+    return m_hasKey && !host.isEmpty() && host == m_keyHost;
 }
 
 void AssistantSettingsViewModel::UpdateKeyNote()
@@ -126,12 +139,20 @@ void AssistantSettingsViewModel::UpdateKeyNote()
     const QString name = AssistantSettings::NameOf(Provider());
     // With an endpoint of the user's own the key travels there, not to the provider.
     const QString destination = m_endpoint.trimmed().isEmpty() ? name : QStringLiteral("the endpoint you give");
-    QString note = m_hasKey
-                       ? QStringLiteral("A ") + name +
-                             QStringLiteral(" key is saved in the system's secure store. Leave this empty to keep it.")
-                       : QStringLiteral("Your ") + name +
-                             QStringLiteral(" key. It goes only to the system's secure store, and only ever to ") +
-                             destination + u'.';
+    QString note;
+    if (KeyFitsEndpoint()) {
+        note = QStringLiteral("A ") + name +
+               QStringLiteral(" key is saved in the system's secure store. Leave this empty to keep it.");
+    } else if (m_hasKey) {
+        // The saved key never follows a new address: the box must hold the key for it.
+        const QString host = EndpointHost();
+        note = QStringLiteral("The saved ") + name + QStringLiteral(" key goes only to ") + m_keyHost +
+               QStringLiteral(". Give the key to use at ") +
+               (host.isEmpty() ? QStringLiteral("the endpoint you give") : host) + u'.';
+    } else {
+        note = QStringLiteral("Your ") + name +
+               QStringLiteral(" key. It goes only to the system's secure store, and only ever to ") + destination + u'.';
+    }
     SetProperty(m_keyNote, std::move(note), "KeyNote");
 }
 
@@ -151,10 +172,21 @@ bool AssistantSettingsViewModel::SaveCore()
             SetError(QStringLiteral("Give your ") + checked.ProviderName() + QStringLiteral(" key."));
             return false;
         }
-        m_service.Settings().Save(checked);
-        if (key.isEmpty())
+        const QString host = Assistant::AssistantService::HostOf(checked);
+        if (key.isEmpty() && !KeyFitsEndpoint()) {
+            SetError(QStringLiteral("Give your ") + checked.ProviderName() + QStringLiteral(" key for ") + host +
+                     QStringLiteral(": the saved key goes only to ") + m_keyHost + u'.');
+            return false;
+        }
+        if (key.isEmpty()) {
+            // Pinned before the settings change, so a key saved without its host cannot follow
+            // the endpoint later.
+            m_service.Secrets().SetHost(Provider(), m_keyHost);
+            m_service.Settings().Save(checked);
             return true;
-        m_service.Secrets().Set(Provider(), key);
+        }
+        m_service.Settings().Save(checked);
+        m_service.Secrets().Set(Provider(), key, host);
         SetKey(QString());
         RefreshKey();
         return true;
@@ -237,7 +269,7 @@ QCoro::Task<> AssistantSettingsViewModel::TestAsync(CancellationToken cancellati
 
 void AssistantSettingsViewModel::ForgetKey()
 {
-    m_service.Secrets().Store().Remove(Assistant::AssistantSecrets::Key(Provider()));
+    m_service.Secrets().Forget(Provider());
     SetKey(QString());
     RefreshKey();
 }

@@ -48,6 +48,8 @@ public:
     const QString& Key() const { return m_key; }
     void SetKey(QString value) { SetProperty(m_key, std::move(value), "Key"); }
     bool HasKey() const { return m_hasKey; }
+    // The saved key is kept for the host of the endpoint now given, so an empty box may keep it.
+    bool KeyFitsEndpoint() const;
     const QString& KeyNote() const { return m_keyNote; }
     bool IsBusy() const { return m_isBusy; }
     const std::optional<QString>& TestResult() const { return m_testResult; }
@@ -79,6 +81,8 @@ private:
     void SetError(std::optional<QString> value) { SetProperty(m_error, std::move(value), "Error"); }
     void SetTestResult(std::optional<QString> value) { SetProperty(m_testResult, std::move(value), "TestResult"); }
     std::optional<QString> TrimmedOrNone(const QString& text) const;
+    // The host of the endpoint now given (the provider's own when none); empty while it is no address.
+    QString EndpointHost() const;
 
     const Assistant::AssistantService& m_service;
     int m_providerIndex = 0;
@@ -88,6 +92,7 @@ private:
     QString m_endpoint;
     QString m_key;
     bool m_hasKey = false;
+    QString m_keyHost;
     QString m_keyNote;
     bool m_isBusy = false;
     std::optional<QString> m_testResult;

@@ -141,6 +141,13 @@ AssistantMessageView::AssistantMessageView(AssistantMessageViewModel& message,
     blocks->setObjectName(QStringLiteral("Blocks"));
     layout->addWidget(blocks);
 
+    QLabel* cut = Small(SelectableText());
+    cut->setObjectName(QStringLiteral("CutNote"));
+    Add(cut, QStringLiteral("muted"));
+    binder->Text(cut, message, "CutNote", [&message] { return message.CutNote().value_or(QString()); });
+    binder->Visible(cut, message, "CutNote", [&message] { return message.CutNote().has_value(); });
+    layout->addWidget(cut);
+
     QLabel* note = Small(SelectableText());
     note->setObjectName(QStringLiteral("Note"));
     Add(note, QStringLiteral("muted"));

@@ -14,6 +14,7 @@
 #include "shell/Assistant/Views/AssistantMessageView.h"
 #include "shell/Styles/TessaryStyles.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -252,6 +253,9 @@ void AssistantPanel::ScrollToEndSoon()
 {
     m_scrollPending = true;
     QTimer::singleShot(0, this, [this] {
+        // Views are laid out in one pass after they are added: that pass must be done before the
+        // end is known.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("Conversation")))
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         m_scrollPending = false;
