@@ -10,7 +10,8 @@ namespace Tessary::Tests {
 TemporaryFolder::TemporaryFolder()
 {
     if (!m_dir.isValid())
-        throw std::runtime_error("Could not make a temporary folder.");
+        throw std::runtime_error("Could not make a temporary folder in " + QDir::tempPath().toStdString() + ": "
+                                 + m_dir.errorString().toStdString());
     m_path = m_dir.path();
 }
 
