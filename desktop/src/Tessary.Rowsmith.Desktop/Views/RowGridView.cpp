@@ -1,9 +1,9 @@
 #include "Tessary.Rowsmith.Desktop/Views/RowGridView.h"
 
 #include "Tessary.Rowsmith.Desktop/ViewModels/RowGridViewModel.h"
-#include "Tessary.Rowsmith.Desktop/Views/RowCellDelegate.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowGridHeader.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowGridModel.h"
+#include "Tessary.Rowsmith.Desktop/Views/RowGridTable.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/ui/Binder.h"
 #include "platform/ui/StyleClass.h"
@@ -81,6 +81,7 @@ RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(pare
     });
     layout->addWidget(m_tabs);
 
+    QWidget* nextPage = nullptr;
     auto* paging = new QHBoxLayout;
     paging->setSpacing(8);
     auto* onlyChanged = new QCheckBox(QStringLiteral("Only columns that differ"));
@@ -99,6 +100,7 @@ RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(pare
         button->setObjectName(QString::fromLatin1(name));
         binder->Run(button, command);
         paging->addWidget(button);
+        nextPage = button;
     }
     layout->addLayout(paging);
 
@@ -118,31 +120,14 @@ RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(pare
     layout->addWidget(error);
 
     m_model = new RowGridModel(grid, this);
-    m_rows = new QTableView;
+    m_rows = new RowGridTable(m_model);
     m_rows->setObjectName(QStringLiteral("RowScroll"));
-    auto* header = new RowGridHeader(m_rows);
-    header->setObjectName(QStringLiteral("HeaderScroll"));
-    m_rows->setHorizontalHeader(header);
-    m_rows->setModel(m_model);
-    m_rows->setItemDelegate(new RowCellDelegate(m_rows));
-    m_rows->setShowGrid(false);
-    m_rows->setWordWrap(false);
-    m_rows->setSelectionMode(QAbstractItemView::NoSelection);
-    m_rows->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_rows->verticalHeader()->hide();
-    m_rows->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_rows->verticalHeader()->setDefaultSectionSize(m_rows->fontMetrics().height() + 8);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { SizeColumns(); });
-    SizeColumns();
+    m_rows->FrozenHeader()->setAccessibleName(QStringLiteral("Tick or clear every row on this page"));
     layout->addWidget(m_rows, 1);
+    // Tab reaches the page's tick-all box, then the rows.
+    setTabOrder(nextPage, m_rows->FrozenHeader());
+    setTabOrder(m_rows->FrozenHeader(), m_rows);
 }
 
-void RowGridView::SizeColumns()
-{
-    QHeaderView* header = m_rows->horizontalHeader();
-    for (int column = 0; column < m_model->columnCount(); ++column)
-        header->resizeSection(column, m_model->WidthOf(column));
-}
 
 } // namespace Tessary::Rowsmith::Desktop::Views
