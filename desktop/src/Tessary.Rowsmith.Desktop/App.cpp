@@ -19,6 +19,7 @@
 #include "shell/Dialogs/DialogService.h"
 #include "shell/Errors/ErrorText.h"
 #include "shell/Settings/SettingsStore.h"
+#include "shell/Styles/AppIcon.h"
 #include "shell/Themes/ThemeSwitcher.h"
 #include "shell/ViewModels/AccountViewModel.h"
 #include "sql-access/SqlPasswords.h"
@@ -82,6 +83,8 @@ bool App::Start(QApplication& application)
     // Before any state file is read, so a failure while reading one is already caught; its check
     // for an earlier crash is posted before the main view model's start.
     Tessary::Desktop::Diagnostics::CrashHandler::Attach(Title);
+    // Before the first window, which, like every later one, takes the application's icon.
+    QApplication::setWindowIcon(Tessary::Desktop::Styles::AppIcon::Make());
     try {
         m_settings = std::make_unique<Tessary::Desktop::Settings::SettingsStore>(InFolder(QStringLiteral("desktop.json")));
     } catch (const std::exception& e) {

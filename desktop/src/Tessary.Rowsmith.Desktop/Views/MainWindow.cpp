@@ -35,9 +35,6 @@ using Tessary::Desktop::Views::MenuKeys;
 
 namespace {
 
-// Two stacked rows, the source above the target: the program's own window icon.
-constexpr QStringView WindowIconPath = u"M3,4 H21 V10 H3 Z M3,14 H21 V20 H3 Z";
-
 QAction* Item(QMenu* menu, const QString& text, Platform::Mvvm::Command* command, const char* name, const QString& gesture = {})
 {
     QAction* item = menu->addAction(text);
@@ -54,7 +51,6 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tessary Rowsmith"));
-    setWindowIcon(Platform::Ui::PathIcon::Icon(WindowIconPath.toString()));
     resize(1280, 800);
     setMinimumSize(1040, 480);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
