@@ -35,6 +35,8 @@ using Tessary::Desktop::Views::MenuKeys;
 
 namespace {
 
+constexpr int ListWidth = 300;
+
 QAction* Item(QMenu* menu, const QString& text, Platform::Mvvm::Command* command, const char* name, const QString& gesture = {})
 {
     QAction* item = menu->addAction(text);
@@ -67,7 +69,7 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
     QWidget* list = BuildList();
-    list->setFixedWidth(300);
+    list->setFixedWidth(ListWidth);
     columns->addWidget(list);
     columns->addWidget(BuildOpenComparison(), 1);
     auto* dock = new Tessary::Desktop::Views::AssistantDock(body);
@@ -75,6 +77,8 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
     dock->SetAssistant(model.Assistant());
     m_binder->Visible(dock, model, "ShowAssistant", [&model] { return model.ShowAssistant(); });
     columns->addWidget(dock);
+    // The list's column and the narrowest comparison pane stay whole beside the dock.
+    dock->SetRoomForOthers(ListWidth + 440);
 
     auto* central = new QWidget(this);
     auto* rows = new QVBoxLayout(central);

@@ -14,6 +14,8 @@ namespace {
 
 // At least this many rows show whatever the window's height; the pane scrolls below that.
 constexpr int ShownRows = 5;
+// How much of the scrolling columns stays in view beside the frozen ones.
+constexpr int RoomBeside = 140;
 
 void SetUp(QTableView* view, RowGridHeader* header, QAbstractItemDelegate* delegate)
 {
@@ -72,30 +74,41 @@ int RowGridTable::FrozenCount() const
             break;
         ++count;
     }
-    return std::min(count, m_model->columnCount());
+    count = std::min(count, m_model->columnCount());
+    // A narrow grid keeps fewer columns still, down to the ticks, so others can be seen beside them.
+    while (count > 1 && LeftWidth(count) + RoomBeside > viewport()->width())
+        --count;
+    return count;
+}
+
+int RowGridTable::LeftWidth(int columns) const
+{
+    int width = 0;
+    for (int column = 0; column < columns; ++column)
+        width += m_model->WidthOf(column);
+    return width;
 }
 
 int RowGridTable::FrozenWidth() const
 {
-    int width = 0;
-    for (int column = 0; column < FrozenCount(); ++column)
-        width += columnWidth(column);
-    return width;
+    return LeftWidth(FrozenCount());
 }
 
 void RowGridTable::SizeColumns()
 {
-    const int frozen = FrozenCount();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         horizontalHeader()->resizeSection(column, m_model->WidthOf(column));
         m_frozen->horizontalHeader()->resizeSection(column, m_model->WidthOf(column));
-        m_frozen->setColumnHidden(column, column >= frozen);
     }
     PlaceFrozen();
 }
 
 void RowGridTable::PlaceFrozen()
 {
+    const int frozen = FrozenCount();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        if (m_frozen->isColumnHidden(column) != (column >= frozen))
+            m_frozen->setColumnHidden(column, column >= frozen);
     const int frame = frameWidth();
     m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     m_frozen->setGeometry(frame, frame, std::min(FrozenWidth(), viewport()->width()),

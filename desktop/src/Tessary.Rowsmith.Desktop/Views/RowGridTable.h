@@ -34,7 +34,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // How many columns from the left stay in view: the tick, state and key columns, fewer when
+    // the grid is too narrow to show others beside them.
     int FrozenCount() const;
+    // The width of the first columns.
+    int LeftWidth(int columns) const;
     void PlaceFrozen();
 
     RowGridModel* m_model;

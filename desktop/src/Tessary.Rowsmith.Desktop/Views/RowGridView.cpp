@@ -4,13 +4,15 @@
 #include "Tessary.Rowsmith.Desktop/Views/RowGridHeader.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowGridModel.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowGridTable.h"
+#include "Tessary.Rowsmith.Desktop/Views/ShortTextBox.h"
+#include "Tessary.Rowsmith.Desktop/Views/WrapLayout.h"
+#include "platform/ui/PlainText.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/ui/Binder.h"
 #include "platform/ui/StyleClass.h"
 #include "shell/Views/BusyNote.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -46,29 +48,32 @@ RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(pare
         return;
     auto* binder = new Platform::Ui::Binder(this);
 
-    auto* sync = new QHBoxLayout;
+    // The choices and the paging wrap onto more lines in a narrow pane rather than widen it.
+    auto* sync = new WrapLayout(0, 4);
     auto* syncLabel = new QLabel(QStringLiteral("Sync:"));
     QFont bold = syncLabel->font();
     bold.setWeight(QFont::DemiBold);
     syncLabel->setFont(bold);
     sync->addWidget(syncLabel);
-    sync->addSpacing(12);
     RowChoices* choices = grid->Choices();
+    sync->AddGap(12);
     sync->addWidget(ChoiceBox(binder, choices, QStringLiteral("Add rows only in source"), "Insert", &RowChoices::Insert, &RowChoices::SetInsert));
-    sync->addSpacing(16);
+    sync->AddGap(16);
     sync->addWidget(ChoiceBox(binder, choices, QStringLiteral("Update rows that differ"), "Update", &RowChoices::Update, &RowChoices::SetUpdate));
-    sync->addSpacing(16);
+    sync->AddGap(16);
     sync->addWidget(ChoiceBox(binder, choices, QStringLiteral("Delete rows only in target"), "Delete", &RowChoices::Delete, &RowChoices::SetDelete));
-    sync->addStretch();
     layout->addLayout(sync);
 
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("Tabs"));
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
+    // Cut to fit rather than scrolled: every tab stays in view, its whole label in its tip.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideRight);
     m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { font-size: 13px; padding: 4px 10px; min-height: 0px; }"));
     for (const auto* tab : grid->Tabs())
-        m_tabs->addTab(tab->Label());
+        m_tabs->setTabToolTip(m_tabs->addTab(tab->Label()), Platform::Ui::PlainText::ToolTip(tab->Label()));
     binder->Watch(*grid, "SelectedTab", [this] {
         if (m_grid) {
             const QSignalBlocker quiet(m_tabs);
@@ -82,17 +87,17 @@ RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(pare
     layout->addWidget(m_tabs);
 
     QWidget* nextPage = nullptr;
-    auto* paging = new QHBoxLayout;
-    paging->setSpacing(8);
+    auto* paging = new WrapLayout(8, 4);
     auto* onlyChanged = new QCheckBox(QStringLiteral("Only columns that differ"));
     onlyChanged->setObjectName(QStringLiteral("OnlyChangedColumns"));
     binder->TwoWay(onlyChanged, *grid, "OnlyChangedColumns", [grid] { return grid->OnlyChangedColumns(); },
                    [grid](bool value) { grid->SetOnlyChangedColumns(value); });
-    paging->addWidget(onlyChanged, 1);
+    paging->addWidget(onlyChanged);
     auto* pageText = new QLabel;
     pageText->setObjectName(QStringLiteral("PageText"));
     Platform::Ui::StyleClass::Add(pageText, QStringLiteral("muted"));
     binder->Text(pageText, *grid, "PageText", [grid] { return grid->PageText(); });
+    paging->AddPush();
     paging->addWidget(pageText);
     for (auto [caption, name, command] : {std::tuple{"Previous", "PreviousPageCommand", grid->PreviousPageCommand()},
                                           std::tuple{"Next", "NextPageCommand", grid->NextPageCommand()}}) {
@@ -110,13 +115,8 @@ RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(pare
     binder->Visible(busy, *grid, "IsLoading", [grid] { return grid->IsLoading(); });
     layout->addWidget(busy);
 
-    auto* error = new QLabel;
-    error->setObjectName(QStringLiteral("Error"));
-    error->setWordWrap(true);
-    error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Platform::Ui::StyleClass::Add(error, QStringLiteral("error"));
-    binder->Text(error, *grid, "Error", [grid] { return grid->Error().value_or(QString()); });
-    binder->Visible(error, *grid, "Error", [grid] { return grid->Error().has_value(); });
+    auto* error = new ShortTextBox(QStringLiteral("Error"), QStringLiteral("error"));
+    error->Bind(*binder, *grid, "Error", [grid] { return grid->Error(); });
     layout->addWidget(error);
 
     m_model = new RowGridModel(grid, this);
