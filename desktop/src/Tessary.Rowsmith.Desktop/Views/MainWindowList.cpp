@@ -5,6 +5,7 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/MainViewModel.h"
 #include "Tessary.Rowsmith.Desktop/Views/ComparisonView.h"
 #include "Tessary.Rowsmith.Desktop/Views/ComparisonEntryDelegate.h"
+#include "Tessary.Rowsmith.Desktop/Views/ShortTextBox.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/mvvm/ListModelAdapter.h"
 #include "platform/ui/Binder.h"
@@ -48,12 +49,8 @@ QWidget* MainWindow::BuildList()
     m_binder->Visible(header, m, "IsEmpty", [&m] { return !m.IsEmpty(); });
     layout->addWidget(header);
 
-    auto* error = new QLabel(column);
-    error->setObjectName(QStringLiteral("Error"));
-    error->setWordWrap(true);
-    Platform::Ui::StyleClass::Add(error, QStringLiteral("error"));
-    m_binder->Text(error, m, "Error", [&m] { return m.Error().value_or(QString()); });
-    m_binder->Visible(error, m, "Error", [&m] { return m.Error().has_value(); });
+    auto* error = new ShortTextBox(QStringLiteral("Error"), QStringLiteral("error"), ShortTextBox::DefaultLines, column);
+    error->Bind(*m_binder, m, "Error", [&m] { return m.Error(); });
     layout->addWidget(error);
 
     auto* note = new Tessary::Desktop::Views::StatusNote(column);
