@@ -58,7 +58,10 @@ RowGridTable::RowGridTable(RowGridModel* model, QWidget* parent)
     m_frozen->setFocusProxy(this);
     header->setFocusPolicy(Qt::NoFocus);
     m_frozenHeader->setFocusPolicy(Qt::StrongFocus);
-    viewport()->stackUnder(m_frozen);
+    // Moving the current cell scrolls the grid, never the frozen columns sideways under it.
+    m_frozen->setAutoScroll(false);
+    // Over the rows and over the header of the scrolling columns.
+    m_frozen->raise();
 
     connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);

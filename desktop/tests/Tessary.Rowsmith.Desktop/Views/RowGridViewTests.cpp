@@ -242,6 +242,11 @@ TEST(RowGridViewTest, TheTickStateAndKeyColumnsStayInViewWhenScrolledSideways)
     EXPECT_EQ(frozen->horizontalHeader()->offset(), 0);
     EXPECT_EQ(frozen->visualRect(h.At(0, RowGridModel::StateColumn)).left(), 44);
     EXPECT_TRUE(frozen->isColumnHidden(RowGridModel::FirstValueColumn + 1)) << "the value columns scroll under it";
+    const int frame = table->frameWidth();
+    for (QPoint at : {QPoint(frame + 60, frame + 5), QPoint(frame + 60, frame + table->horizontalHeader()->height() + 5)})
+        EXPECT_TRUE(frozen->isAncestorOf(table->childAt(at))) << "the frozen columns lie on top, header and rows";
+    table->setCurrentIndex(h.At(3, RowGridModel::FirstValueColumn + 1));
+    EXPECT_EQ(frozen->horizontalScrollBar()->value(), 0) << "and never scroll sideways themselves";
 
     table->verticalScrollBar()->setValue(200);
     EXPECT_EQ(frozen->verticalScrollBar()->value(), 200) << "the frozen rows follow the others down";
