@@ -193,6 +193,7 @@ void ComparisonView::RebuildLeftOut()
         line->setHorizontalSpacing(8);
         auto* name = new Platform::Ui::ElidingLabel;
         name->SetText(skip->Name());
+        Platform::Ui::PlainText::SetToolTip(name, skip->Name());
         QFont bold = name->font();
         bold.setWeight(QFont::DemiBold);
         name->setFont(bold);

@@ -10,6 +10,7 @@
 #include "platform/mvvm/ListModelAdapter.h"
 #include "platform/ui/Binder.h"
 #include "platform/ui/ContentHost.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/StyleClass.h"
 #include "shell/Views/StatusHub.h"
 #include "shell/Views/StatusNote.h"
@@ -91,6 +92,9 @@ QWidget* MainWindow::BuildList()
                 return entry->Name();
             if (role == ComparisonEntryDelegate::DescriptionRole)
                 return entry->Description();
+            // The entry is cut to the list's width; its tip holds both lines whole.
+            if (role == Qt::ToolTipRole)
+                return Platform::Ui::PlainText::ToolTip(entry->Name() + u'\n' + entry->Description());
             return {};
         },
         m_list);

@@ -59,6 +59,9 @@ TEST_F(MainWindowTest, AnEmptyListShowsTheStartButtonAndAFilledOneTheList)
     EXPECT_TRUE(Window().List()->isVisible());
     EXPECT_EQ(Window().List()->model()->rowCount(), 1);
     EXPECT_EQ(Window().List()->model()->index(0, 0).data().toString(), S("A to B"));
+    EXPECT_EQ(Window().List()->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+              S("A to B\n") + Main().Comparisons().At(0)->Description())
+        << "the cut entry's tip holds it whole";
 }
 
 TEST_F(MainWindowTest, PickingAnEntryOpensAndComparesItOnceAndShowsItsPane)
