@@ -20,6 +20,7 @@
 #include "shell/Dialogs/DialogService.h"
 #include "shell/Errors/ErrorText.h"
 #include "shell/Settings/SettingsStore.h"
+#include "shell/Styles/AppIcon.h"
 #include "shell/Themes/ThemeSwitcher.h"
 #include "shell/ViewModels/AccountViewModel.h"
 #include "sql-access/SqlPasswords.h"
@@ -97,6 +98,8 @@ bool App::Start(QApplication& application)
     // for an earlier crash is posted before the main view model's start.
     Tessary::Desktop::Diagnostics::CrashHandler::Attach(Title);
     RemoveLeftoverTemporaryFiles();
+    // Before the first window, which, like every later one, takes the application's icon.
+    QApplication::setWindowIcon(Tessary::Desktop::Styles::AppIcon::Make());
     try {
         m_settings = std::make_unique<Tessary::Desktop::Settings::SettingsStore>(InFolder(QStringLiteral("desktop.json")));
     } catch (const std::exception& e) {

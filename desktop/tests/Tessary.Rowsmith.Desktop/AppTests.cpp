@@ -5,6 +5,7 @@
 #include "Tessary.Rowsmith.Desktop/Views/MainWindow.h"
 #include "engine/QStringPrinting.h"
 #include "foundation/Diagnostics/DiagnosticLog.h"
+#include "shell/Assistant/Views/AssistantWindow.h"
 #include "shell/Settings/SettingsStore.h"
 #include "sql-access/SqlPasswords.h"
 #include "support/common/ScopedEnvironment.h"
@@ -115,6 +116,21 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramUnlessASyncRuns)
     QObject::connect(app.Window(), &Tessary::Rowsmith::Desktop::Views::MainWindow::Closed, [&] { closed = true; });
     app.Window()->close();
     EXPECT_TRUE(closed);
+}
+
+TEST_F(AppTest, TheStartSetsOneIconThatEveryWindowShows)
+{
+    App app(report);
+    ASSERT_TRUE(app.Start(*qApp));
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_FALSE(icon.pixmap(16).isNull());
+    EXPECT_FALSE(icon.pixmap(256).isNull());
+    Tessary::Desktop::Views::AssistantWindow popOut(app.Window());
+    for (QWidget* window : {static_cast<QWidget*>(app.Window()), static_cast<QWidget*>(&popOut)}) {
+        EXPECT_FALSE(window->testAttribute(Qt::WA_SetWindowIcon)) << "no window draws its own";
+        EXPECT_EQ(window->windowIcon().cacheKey(), icon.cacheKey());
+    }
 }
 
 } // namespace

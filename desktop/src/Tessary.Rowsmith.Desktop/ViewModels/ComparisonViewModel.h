@@ -130,8 +130,9 @@ public:
     static QString Changes(const SyncSummary& summary);
     // Every character a file name can not hold here or elsewhere becomes "_".
     static QString SafeName(const QString& text);
-    // How the last sync that was asked for ended; none before the first.
-    const std::optional<SyncOutcome>& LastSync() const { return m_lastSync; }
+    // How the last sync that was asked for ended; none before the first. A change is told as
+    // "LastSync".
+    const std::optional<SyncOutcome>& LastSync() const { return m_lastSync.Value(); }
     // Where "now" comes from for scripts and kept names; the system clock unless a test sets one.
     void UseClock(const Platform::Core::Clock& clock) { m_clock = &clock; }
 
@@ -203,7 +204,24 @@ private:
     // Numbers each compare, so a late progress post of an older one changes nothing.
     quint64 m_run = 0;
     int m_working = 0;
-    std::optional<SyncOutcome> m_lastSync;
+    // Assigned like the outcome itself; each change notifies "LastSync".
+    class NotifiedOutcome {
+    public:
+        explicit NotifiedOutcome(ComparisonViewModel* owner) : m_owner(owner) {}
+        NotifiedOutcome(const NotifiedOutcome&) = delete;
+        NotifiedOutcome& operator=(const NotifiedOutcome&) = delete;
+        NotifiedOutcome& operator=(std::optional<SyncOutcome> value)
+        {
+            m_owner->SetProperty(m_value, std::move(value), "LastSync");
+            return *this;
+        }
+        const std::optional<SyncOutcome>& Value() const { return m_value; }
+
+    private:
+        ComparisonViewModel* m_owner;
+        std::optional<SyncOutcome> m_value;
+    };
+    NotifiedOutcome m_lastSync{this};
     const Platform::Core::Clock* m_clock = &Platform::Core::Clock::System();
 
     Platform::Mvvm::AsyncRelayCommand* m_compareCommand = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Tessary.Rowsmith.Desktop/ViewModels/ComparisonSettingsViewModel.h"
 #include "Tessary.Rowsmith.Desktop/Views/FittedListView.h"
+#include "Tessary.Rowsmith.Desktop/Views/ShortTextBox.h"
 #include "Tessary.Rowsmith.Desktop/Views/TwoLineDelegate.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/mvvm/ListModelAdapter.h"
@@ -245,10 +246,9 @@ QLayout* Bottom(QWidget* parent, Binder* binder, Model* m, std::function<void()>
     auto* stack = new QVBoxLayout;
     stack->setSpacing(10);
     stack->setContentsMargins(0, 12, 0, 0);
-    auto* error = Text(parent, "Error", QStringLiteral("error"));
-    error->setWordWrap(true);
-    binder->Text(error, *m, "Error", [m] { return m->Error().value_or(QString()); });
-    binder->Visible(error, *m, "Error", [m] { return m->Error().has_value(); });
+    // A long failure (a server's message) shows a few lines and scrolls, the buttons stay put.
+    auto* error = new ShortTextBox(QStringLiteral("Error"), QStringLiteral("error"), ShortTextBox::DefaultLines, parent);
+    error->Bind(*binder, *m, "Error", [m] { return m->Error(); });
     stack->addWidget(error);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);

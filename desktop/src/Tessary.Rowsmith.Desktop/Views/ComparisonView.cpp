@@ -47,22 +47,39 @@ QLabel* Label(const QString& text, const QString& styleClass = {})
 
 ComparisonView::ComparisonView(ComparisonViewModel* comparison, QWidget* parent) : QWidget(parent), m_comparison(comparison)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     if (!comparison)
         return;
+    // Below the least the pane needs (five rows of the grid, its narrowest columns) it scrolls as
+    // a whole; above it, everything fits the window.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("PaneScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* binder = new Platform::Ui::Binder(this);
     layout->addWidget(BuildTop(binder));
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->setObjectName(QStringLiteral("GridSplitter"));
-    split->setHandleWidth(12);
-    split->setChildrenCollapsible(false);
-    split->setMinimumWidth(600);
-    split->addWidget(BuildTableList(binder));
-    split->addWidget(BuildDetail(binder));
-    split->setStretchFactor(1, 1);
-    split->setSizes({400, 800});
-    layout->addWidget(split, 1);
+    m_split = new QSplitter(Qt::Horizontal);
+    m_split->setObjectName(QStringLiteral("GridSplitter"));
+    m_split->setHandleWidth(12);
+    m_split->setChildrenCollapsible(false);
+    // Each side's least width is fixed, so nothing it shows (a new table, a new compare) can move
+    // the splitter from where the user put it.
+    for (auto [side, least] : {std::pair{BuildTableList(binder), 150}, std::pair{BuildDetail(binder), 230}}) {
+        side->setMinimumWidth(least);
+        side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_split->addWidget(side);
+    }
+    m_split->setStretchFactor(1, 1);
+    // Until the user moves it, the table list takes a third of the pane, at most 320.
+    connect(m_split, &QSplitter::splitterMoved, this, [this] { m_splitPlaced = true; });
+    m_split->installEventFilter(this);
+    layout->addWidget(m_split, 1);
+    scroll->setWidget(content);
     ApplyBrushes();
 }
 
@@ -89,6 +106,9 @@ QWidget* ComparisonView::BuildTableList(Platform::Ui::Binder* binder)
     m_tables = new QListView;
     m_tables->setObjectName(QStringLiteral("Tables"));
     m_tables->setUniformItemSizes(false);
+    // Each entry wraps to the list's width: the list never scrolls sideways.
+    m_tables->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tables->setResizeMode(QListView::Adjust);
     m_tables->setItemDelegate(new TableResultDelegate(m_tables));
     auto& tables = vm->Tables();
     auto* model = new Platform::Mvvm::ListModelAdapter(
@@ -173,6 +193,7 @@ void ComparisonView::RebuildLeftOut()
         line->setHorizontalSpacing(8);
         auto* name = new Platform::Ui::ElidingLabel;
         name->SetText(skip->Name());
+        Platform::Ui::PlainText::SetToolTip(name, skip->Name());
         QFont bold = name->font();
         bold.setWeight(QFont::DemiBold);
         name->setFont(bold);
@@ -226,6 +247,11 @@ bool ComparisonView::OnSidesDoubleTapped()
 
 bool ComparisonView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_split && event->type() == QEvent::Resize && !m_splitPlaced) {
+        const int total = m_split->width() - m_split->handleWidth();
+        const int list = std::clamp(total / 3, m_split->widget(0)->minimumWidth(), 320);
+        m_split->setSizes({list, total - list});
+    }
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_sides && OnSidesDoubleTapped())
         return true;
     return QWidget::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 
 class QFrame;
 class QListView;
+class QSplitter;
 class QVBoxLayout;
 
 namespace Tessary::Platform::Ui {
@@ -28,6 +29,7 @@ public:
     explicit ComparisonView(ViewModels::ComparisonViewModel* comparison, QWidget* parent = nullptr);
 
     QListView* TableList() const { return m_tables; }
+    QSplitter* Splitter() const { return m_split; }
     // The cards' double-click: true when it ran the edit command.
     bool OnSidesDoubleTapped();
 
@@ -47,6 +49,9 @@ private:
     QFrame* m_source = nullptr;
     QFrame* m_target = nullptr;
     QListView* m_tables = nullptr;
+    QSplitter* m_split = nullptr;
+    // The user has moved the splitter: it stays where it is from now on.
+    bool m_splitPlaced = false;
     QVBoxLayout* m_leftOut = nullptr;
     Platform::Ui::ContentHost* m_detail = nullptr;
 };

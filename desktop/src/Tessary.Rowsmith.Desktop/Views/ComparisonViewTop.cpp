@@ -3,6 +3,9 @@
 #include "Tessary.Rowsmith.Desktop/Views/ComparisonView.h"
 
 #include "Tessary.Rowsmith.Desktop/ViewModels/ComparisonViewModel.h"
+#include "Tessary.Rowsmith.Desktop/Views/ShortTextBox.h"
+#include "Tessary.Rowsmith.Desktop/Views/SyncOutcomeView.h"
+#include "Tessary.Rowsmith.Desktop/Views/WrapLayout.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/ui/Binder.h"
 #include "platform/ui/ElidingLabel.h"
@@ -52,10 +55,12 @@ QFrame* Card(Platform::Ui::Binder* binder, ComparisonViewModel* vm, bool source)
     detail->setFont(small);
     if (source) {
         binder->Text(database, *vm, "Saved", [vm] { return vm->SourceDatabase(); });
+        binder->ToolTip(database, *vm, "Saved", [vm] { return vm->SourceDatabase(); });
         binder->Text(detail, *vm, "Saved", [vm] { return vm->SourceDetail(); });
         binder->ToolTip(detail, *vm, "Saved", [vm] { return vm->SourceDetail(); });
     } else {
         binder->Text(database, *vm, "Saved", [vm] { return vm->TargetDatabase(); });
+        binder->ToolTip(database, *vm, "Saved", [vm] { return vm->TargetDatabase(); });
         binder->Text(detail, *vm, "Saved", [vm] { return vm->TargetDetail(); });
     }
     // A card is as wide as its texts want (the row stops at 960) and cuts them only past that.
@@ -77,6 +82,15 @@ QLabel* Wrapped(Platform::Ui::Binder* binder, ComparisonViewModel* vm, const cha
     binder->Text(label, *vm, name, [text] { return text().value_or(QString()); });
     binder->Visible(label, *vm, name, [text] { return text().has_value(); });
     return label;
+}
+
+// The comparison's error, unless it is the one the last sync's outcome shows.
+std::optional<QString> ShownError(const ComparisonViewModel& vm)
+{
+    const auto& sync = vm.LastSync();
+    if (vm.Error() && sync && (sync->Error == vm.Error() || sync->CompareError == vm.Error()))
+        return std::nullopt;
+    return vm.Error();
 }
 
 } // namespace
@@ -120,8 +134,8 @@ QWidget* ComparisonView::BuildTop(Platform::Ui::Binder* binder)
     binder->Visible(scope, *vm, "Saved", [vm] { return vm->Scope().has_value(); });
     stack->addWidget(scope);
 
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(8);
+    // The buttons wrap onto a second line in a narrow pane.
+    auto* bar = new WrapLayout(8, 6);
     auto* compare = new QPushButton(QStringLiteral("Compare"));
     compare->setObjectName(QStringLiteral("CompareCommand"));
     Add(compare, QStringLiteral("accent"));
@@ -161,7 +175,6 @@ QWidget* ComparisonView::BuildTop(Platform::Ui::Binder* binder)
     binder->Run(open, vm->OpenScriptCommand());
     binder->Visible(open, *vm, "ScriptPath", [vm] { return vm->ScriptPath().has_value(); });
     bar->addWidget(open);
-    bar->addStretch();
     stack->addLayout(bar);
 
     auto* busy = new Tessary::Desktop::Views::BusyNote;
@@ -169,13 +182,17 @@ QWidget* ComparisonView::BuildTop(Platform::Ui::Binder* binder)
     binder->Watch(*vm, "Progress", [vm, busy] { busy->SetText(vm->Progress()); });
     binder->Visible(busy, *vm, "IsBusy", [vm] { return vm->IsBusy(); });
     stack->addWidget(busy);
-    stack->addWidget(Wrapped(binder, vm, "Error", QStringLiteral("error"), [vm] { return vm->Error(); }));
+    auto* error = new ShortTextBox(QStringLiteral("Error"), QStringLiteral("error"));
+    // A sync's own failure shows once, in its outcome below.
+    binder->Watch(*vm, {"Error", "LastSync"}, [vm, error] { error->SetText(ShownError(*vm)); });
+    stack->addWidget(error);
     auto* message = new Tessary::Desktop::Views::StatusNote;
     message->setObjectName(QStringLiteral("Message"));
     message->setWordWrap(true);
     message->Bind(*binder, *vm, "Message", [vm] { return vm->Message().value_or(QString()); });
     stack->addWidget(message);
     stack->addWidget(Wrapped(binder, vm, "Summary", {}, [vm] { return vm->Summary(); }));
+    stack->addWidget(new SyncOutcomeView(vm));
     return top;
 }
 

@@ -35,8 +35,7 @@ using Tessary::Desktop::Views::MenuKeys;
 
 namespace {
 
-// Two stacked rows, the source above the target: the program's own window icon.
-constexpr QStringView WindowIconPath = u"M3,4 H21 V10 H3 Z M3,14 H21 V20 H3 Z";
+constexpr int ListWidth = 300;
 
 QAction* Item(QMenu* menu, const QString& text, Platform::Mvvm::Command* command, const char* name, const QString& gesture = {})
 {
@@ -54,7 +53,6 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tessary Rowsmith"));
-    setWindowIcon(Platform::Ui::PathIcon::Icon(WindowIconPath.toString()));
     resize(1280, 800);
     setMinimumSize(1040, 480);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -71,7 +69,7 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
     QWidget* list = BuildList();
-    list->setFixedWidth(300);
+    list->setFixedWidth(ListWidth);
     columns->addWidget(list);
     columns->addWidget(BuildOpenComparison(), 1);
     auto* dock = new Tessary::Desktop::Views::AssistantDock(body);
@@ -79,6 +77,8 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
     dock->SetAssistant(model.Assistant());
     m_binder->Visible(dock, model, "ShowAssistant", [&model] { return model.ShowAssistant(); });
     columns->addWidget(dock);
+    // The list's column and the narrowest comparison pane stay whole beside the dock.
+    dock->SetRoomForOthers(ListWidth + 440);
 
     auto* central = new QWidget(this);
     auto* rows = new QVBoxLayout(central);

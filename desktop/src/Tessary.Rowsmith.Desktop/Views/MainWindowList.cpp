@@ -5,10 +5,12 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/MainViewModel.h"
 #include "Tessary.Rowsmith.Desktop/Views/ComparisonView.h"
 #include "Tessary.Rowsmith.Desktop/Views/ComparisonEntryDelegate.h"
+#include "Tessary.Rowsmith.Desktop/Views/ShortTextBox.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/mvvm/ListModelAdapter.h"
 #include "platform/ui/Binder.h"
 #include "platform/ui/ContentHost.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/StyleClass.h"
 #include "shell/Views/StatusHub.h"
 #include "shell/Views/StatusNote.h"
@@ -48,12 +50,8 @@ QWidget* MainWindow::BuildList()
     m_binder->Visible(header, m, "IsEmpty", [&m] { return !m.IsEmpty(); });
     layout->addWidget(header);
 
-    auto* error = new QLabel(column);
-    error->setObjectName(QStringLiteral("Error"));
-    error->setWordWrap(true);
-    Platform::Ui::StyleClass::Add(error, QStringLiteral("error"));
-    m_binder->Text(error, m, "Error", [&m] { return m.Error().value_or(QString()); });
-    m_binder->Visible(error, m, "Error", [&m] { return m.Error().has_value(); });
+    auto* error = new ShortTextBox(QStringLiteral("Error"), QStringLiteral("error"), ShortTextBox::DefaultLines, column);
+    error->Bind(*m_binder, m, "Error", [&m] { return m.Error(); });
     layout->addWidget(error);
 
     auto* note = new Tessary::Desktop::Views::StatusNote(column);
@@ -94,6 +92,9 @@ QWidget* MainWindow::BuildList()
                 return entry->Name();
             if (role == ComparisonEntryDelegate::DescriptionRole)
                 return entry->Description();
+            // The entry is cut to the list's width; its tip holds both lines whole.
+            if (role == Qt::ToolTipRole)
+                return Platform::Ui::PlainText::ToolTip(entry->Name() + u'\n' + entry->Description());
             return {};
         },
         m_list);

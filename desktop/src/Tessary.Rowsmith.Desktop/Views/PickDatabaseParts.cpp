@@ -2,6 +2,7 @@
 
 #include "Tessary.Rowsmith.Desktop/ViewModels/PickDatabaseViewModel.h"
 #include "Tessary.Rowsmith.Desktop/Views/FittedListView.h"
+#include "Tessary.Rowsmith.Desktop/Views/ShortTextBox.h"
 #include "Tessary.Rowsmith.Desktop/Views/TwoLineDelegate.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/mvvm/ListModelAdapter.h"
@@ -223,9 +224,9 @@ void Build(QDialog* window, Model* m, std::function<void()> onClose)
                           [m] { return m->DatabaseName(); }, [m](const QString& v) { m->SetDatabaseName(v); });
     binder->Visible(database, *m, "IsAzure", [m] { return !m->IsAzure(); });
     bottom->addWidget(database);
-    auto* error = Text(window, "Error", QStringLiteral("error"));
-    binder->Text(error, *m, "Error", [m] { return m->Error().value_or(QString()); });
-    binder->Visible(error, *m, "Error", [m] { return m->Error().has_value(); });
+    // A long failure (a server's message) shows a few lines and scrolls, the buttons stay put.
+    auto* error = new ShortTextBox(QStringLiteral("Error"), QStringLiteral("error"), ShortTextBox::DefaultLines, window);
+    error->Bind(*binder, *m, "Error", [m] { return m->Error(); });
     bottom->addWidget(error);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);

@@ -5,6 +5,7 @@
 #include "shell/Themes/ThemePalettes.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -22,6 +23,15 @@ void DrawText(QPainter* painter, const QStyleOptionViewItem& option, const QRect
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       QFontMetrics(font).elidedText(text, Qt::ElideRight, inner.width()));
+}
+
+// Flips the tick of the row, when it takes one.
+bool Flip(QAbstractItemModel* model, const QModelIndex& tick)
+{
+    if (!tick.flags().testFlag(Qt::ItemIsEnabled) || !tick.data(Qt::CheckStateRole).isValid())
+        return false;
+    const bool ticked = tick.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(tick, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 } // namespace
@@ -72,20 +82,31 @@ void RowCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(brushes.BaseLow);
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(brushes.Accent, FocusWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option.rect).adjusted(FocusWidth / 2.0, FocusWidth / 2.0, -FocusWidth / 2.0, -FocusWidth / 2.0));
+    }
     painter->restore();
 }
 
 bool RowCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                   const QModelIndex& index)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) || key->modifiers() != Qt::NoModifier)
+            return false;
+        // Space is taken on every cell, also of a row without a tick: the grid selects nothing.
+        Flip(model, index.siblingAtColumn(RowGridModel::TickColumn));
+        return true;
+    }
     if (index.column() != RowGridModel::TickColumn)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
         return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    if (!index.flags().testFlag(Qt::ItemIsEnabled) || !index.data(Qt::CheckStateRole).isValid())
-        return true;
-    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    return model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    Flip(model, index);
+    return true;
 }
 
 } // namespace Tessary::Rowsmith::Desktop::Views

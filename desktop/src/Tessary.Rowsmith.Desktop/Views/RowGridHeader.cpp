@@ -7,6 +7,7 @@
 #include "shell/Themes/ThemePalettes.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -59,6 +60,13 @@ void RowGridHeader::paintSection(QPainter* painter, const QRect& rect, int logic
         box.state = (ticked ? (*ticked ? QStyle::State_On : QStyle::State_Off) : QStyle::State_NoChange)
             | (grid->Grid()->CanTickAll() ? QStyle::State_Enabled : QStyle::State_None);
         style()->drawControl(QStyle::CE_CheckBox, &box, painter, this);
+        if (hasFocus()) {
+            QStyleOptionFocusRect ring;
+            ring.initFrom(this);
+            ring.rect = box.rect.adjusted(-3, -3, 3, 3);
+            ring.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &ring, painter, this);
+        }
     } else if (grid) {
         const QRect inner = rect.adjusted(6, 3, -6, -3);
         QFont bold = font();
@@ -87,17 +95,47 @@ void RowGridHeader::paintSection(QPainter* painter, const QRect& rect, int logic
     painter->restore();
 }
 
+void RowGridHeader::TickAll()
+{
+    RowGridModel* grid = Grid();
+    ViewModels::RowGridViewModel* rows = grid ? grid->Grid() : nullptr;
+    if (rows && rows->CanTickAll())
+        rows->SetAllTicked(Platform::Ui::Binder::NextTick(rows->AllTicked()));
+}
+
 void RowGridHeader::mousePressEvent(QMouseEvent* event)
 {
     RowGridModel* grid = Grid();
     if (event->button() == Qt::LeftButton && grid && grid->Grid() && logicalIndexAt(event->position().toPoint()) == RowGridModel::TickColumn) {
-        ViewModels::RowGridViewModel* rows = grid->Grid();
-        if (rows->CanTickAll())
-            rows->SetAllTicked(Platform::Ui::Binder::NextTick(rows->AllTicked()));
+        if (focusPolicy() & Qt::ClickFocus)
+            setFocus(Qt::MouseFocusReason);
+        TickAll();
         event->accept();
         return;
     }
     QHeaderView::mousePressEvent(event);
+}
+
+void RowGridHeader::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) && event->modifiers() == Qt::NoModifier) {
+        TickAll();
+        event->accept();
+        return;
+    }
+    QHeaderView::keyPressEvent(event);
+}
+
+void RowGridHeader::focusInEvent(QFocusEvent* event)
+{
+    QHeaderView::focusInEvent(event);
+    viewport()->update();
+}
+
+void RowGridHeader::focusOutEvent(QFocusEvent* event)
+{
+    QHeaderView::focusOutEvent(event);
+    viewport()->update();
 }
 
 } // namespace Tessary::Rowsmith::Desktop::Views

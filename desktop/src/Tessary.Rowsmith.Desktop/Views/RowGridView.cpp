@@ -1,16 +1,18 @@
 #include "Tessary.Rowsmith.Desktop/Views/RowGridView.h"
 
 #include "Tessary.Rowsmith.Desktop/ViewModels/RowGridViewModel.h"
-#include "Tessary.Rowsmith.Desktop/Views/RowCellDelegate.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowGridHeader.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowGridModel.h"
+#include "Tessary.Rowsmith.Desktop/Views/RowGridTable.h"
+#include "Tessary.Rowsmith.Desktop/Views/ShortTextBox.h"
+#include "Tessary.Rowsmith.Desktop/Views/WrapLayout.h"
+#include "platform/ui/PlainText.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/ui/Binder.h"
 #include "platform/ui/StyleClass.h"
 #include "shell/Views/BusyNote.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -46,29 +48,32 @@ RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(pare
         return;
     auto* binder = new Platform::Ui::Binder(this);
 
-    auto* sync = new QHBoxLayout;
+    // The choices and the paging wrap onto more lines in a narrow pane rather than widen it.
+    auto* sync = new WrapLayout(0, 4);
     auto* syncLabel = new QLabel(QStringLiteral("Sync:"));
     QFont bold = syncLabel->font();
     bold.setWeight(QFont::DemiBold);
     syncLabel->setFont(bold);
     sync->addWidget(syncLabel);
-    sync->addSpacing(12);
     RowChoices* choices = grid->Choices();
+    sync->AddGap(12);
     sync->addWidget(ChoiceBox(binder, choices, QStringLiteral("Add rows only in source"), "Insert", &RowChoices::Insert, &RowChoices::SetInsert));
-    sync->addSpacing(16);
+    sync->AddGap(16);
     sync->addWidget(ChoiceBox(binder, choices, QStringLiteral("Update rows that differ"), "Update", &RowChoices::Update, &RowChoices::SetUpdate));
-    sync->addSpacing(16);
+    sync->AddGap(16);
     sync->addWidget(ChoiceBox(binder, choices, QStringLiteral("Delete rows only in target"), "Delete", &RowChoices::Delete, &RowChoices::SetDelete));
-    sync->addStretch();
     layout->addLayout(sync);
 
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("Tabs"));
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
+    // Cut to fit rather than scrolled: every tab stays in view, its whole label in its tip.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideRight);
     m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { font-size: 13px; padding: 4px 10px; min-height: 0px; }"));
     for (const auto* tab : grid->Tabs())
-        m_tabs->addTab(tab->Label());
+        m_tabs->setTabToolTip(m_tabs->addTab(tab->Label()), Platform::Ui::PlainText::ToolTip(tab->Label()));
     binder->Watch(*grid, "SelectedTab", [this] {
         if (m_grid) {
             const QSignalBlocker quiet(m_tabs);
@@ -81,17 +86,18 @@ RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(pare
     });
     layout->addWidget(m_tabs);
 
-    auto* paging = new QHBoxLayout;
-    paging->setSpacing(8);
+    QWidget* nextPage = nullptr;
+    auto* paging = new WrapLayout(8, 4);
     auto* onlyChanged = new QCheckBox(QStringLiteral("Only columns that differ"));
     onlyChanged->setObjectName(QStringLiteral("OnlyChangedColumns"));
     binder->TwoWay(onlyChanged, *grid, "OnlyChangedColumns", [grid] { return grid->OnlyChangedColumns(); },
                    [grid](bool value) { grid->SetOnlyChangedColumns(value); });
-    paging->addWidget(onlyChanged, 1);
+    paging->addWidget(onlyChanged);
     auto* pageText = new QLabel;
     pageText->setObjectName(QStringLiteral("PageText"));
     Platform::Ui::StyleClass::Add(pageText, QStringLiteral("muted"));
     binder->Text(pageText, *grid, "PageText", [grid] { return grid->PageText(); });
+    paging->AddPush();
     paging->addWidget(pageText);
     for (auto [caption, name, command] : {std::tuple{"Previous", "PreviousPageCommand", grid->PreviousPageCommand()},
                                           std::tuple{"Next", "NextPageCommand", grid->NextPageCommand()}}) {
@@ -99,6 +105,7 @@ RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(pare
         button->setObjectName(QString::fromLatin1(name));
         binder->Run(button, command);
         paging->addWidget(button);
+        nextPage = button;
     }
     layout->addLayout(paging);
 
@@ -108,41 +115,19 @@ RowGridView::RowGridView(RowGridViewModel* grid, QWidget* parent) : QWidget(pare
     binder->Visible(busy, *grid, "IsLoading", [grid] { return grid->IsLoading(); });
     layout->addWidget(busy);
 
-    auto* error = new QLabel;
-    error->setObjectName(QStringLiteral("Error"));
-    error->setWordWrap(true);
-    error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Platform::Ui::StyleClass::Add(error, QStringLiteral("error"));
-    binder->Text(error, *grid, "Error", [grid] { return grid->Error().value_or(QString()); });
-    binder->Visible(error, *grid, "Error", [grid] { return grid->Error().has_value(); });
+    auto* error = new ShortTextBox(QStringLiteral("Error"), QStringLiteral("error"));
+    error->Bind(*binder, *grid, "Error", [grid] { return grid->Error(); });
     layout->addWidget(error);
 
     m_model = new RowGridModel(grid, this);
-    m_rows = new QTableView;
+    m_rows = new RowGridTable(m_model);
     m_rows->setObjectName(QStringLiteral("RowScroll"));
-    auto* header = new RowGridHeader(m_rows);
-    header->setObjectName(QStringLiteral("HeaderScroll"));
-    m_rows->setHorizontalHeader(header);
-    m_rows->setModel(m_model);
-    m_rows->setItemDelegate(new RowCellDelegate(m_rows));
-    m_rows->setShowGrid(false);
-    m_rows->setWordWrap(false);
-    m_rows->setSelectionMode(QAbstractItemView::NoSelection);
-    m_rows->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_rows->verticalHeader()->hide();
-    m_rows->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_rows->verticalHeader()->setDefaultSectionSize(m_rows->fontMetrics().height() + 8);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { SizeColumns(); });
-    SizeColumns();
+    m_rows->FrozenHeader()->setAccessibleName(QStringLiteral("Tick or clear every row on this page"));
     layout->addWidget(m_rows, 1);
+    // Tab reaches the page's tick-all box, then the rows.
+    setTabOrder(nextPage, m_rows->FrozenHeader());
+    setTabOrder(m_rows->FrozenHeader(), m_rows);
 }
 
-void RowGridView::SizeColumns()
-{
-    QHeaderView* header = m_rows->horizontalHeader();
-    for (int column = 0; column < m_model->columnCount(); ++column)
-        header->resizeSection(column, m_model->WidthOf(column));
-}
 
 } // namespace Tessary::Rowsmith::Desktop::Views

@@ -2,6 +2,7 @@
 
 #include "Tessary.Rowsmith.Desktop/ViewModels/TableResultViewModel.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowGridView.h"
+#include "Tessary.Rowsmith.Desktop/Views/ShortTextBox.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 #include "platform/ui/Binder.h"
 #include "platform/ui/ElidingLabel.h"
@@ -41,15 +42,15 @@ TableDetailView::TableDetailView(ViewModels::TableResultViewModel* table, QWidge
     auto* name = new Platform::Ui::ElidingLabel;
     name->setObjectName(QStringLiteral("Name"));
     name->SetText(table->Name());
+    Platform::Ui::PlainText::SetToolTip(name, table->Name());
     Platform::Ui::StyleClass::Add(name, QStringLiteral("heading"));
     layout->addWidget(name);
     auto* counts = Plain(table->Counts());
     counts->setObjectName(QStringLiteral("Counts"));
     layout->addWidget(counts);
     if (table->Error()) {
-        auto* error = Plain(*table->Error(), QStringLiteral("error"));
-        error->setObjectName(QStringLiteral("Error"));
-        error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        auto* error = new ShortTextBox(QStringLiteral("Error"), QStringLiteral("error"));
+        error->SetText(table->Error());
         layout->addWidget(error);
     }
     for (const QString& detail : table->Details()) {

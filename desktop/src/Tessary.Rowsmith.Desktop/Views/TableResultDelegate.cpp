@@ -3,6 +3,7 @@
 #include "shell/Styles/TessaryStyles.h"
 #include "shell/Themes/ThemePalettes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,9 +96,15 @@ QSize TableResultDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 {
     QFont bold = option.font;
     bold.setWeight(QFont::DemiBold);
-    const int width = std::max(option.rect.width(), 200);
+    // As wide as the list shows, so the counts wrap to the lines they are painted on.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : std::max(option.rect.width(), 200);
+    QStyleOptionViewItem at = option;
+    at.rect = QRect(0, 0, width, 0);
+    const int left = TickRect(at, option.widget).right() + Margin;
     const QFontMetrics smallMetrics(Small(option.font));
-    const QRect counts = smallMetrics.boundingRect(QRect(0, 0, width - 40, 1000), Qt::TextWordWrap, index.data(CountsRole).toString());
+    const QRect counts = smallMetrics.boundingRect(QRect(0, 0, std::max(1, width - left - Margin), 1000), Qt::TextWordWrap,
+                                                   index.data(CountsRole).toString());
     return QSize(width, QFontMetrics(bold).height() + 1 + counts.height() + 8);
 }
 

@@ -13,6 +13,7 @@ struct ThemeBrushes {
     QColor Accent;          // the accent button
     QColor AccentText;
     QColor BaseMediumLow;   // a pressed drag handle
+    QColor ControlStrong;   // the edge of an unticked box or radio dot: 3:1 or more on window and base
 
     static ThemeBrushes Light();
     static ThemeBrushes Dark();

@@ -2,6 +2,7 @@
 
 #include "shell/Settings/SettingsStore.h"
 #include "shell/Styles/TessaryStyles.h"
+#include "shell/Themes/ContrastStyle.h"
 #include "shell/Themes/ThemePalettes.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QPointer>
-#include <QStyleFactory>
 
 namespace Tessary::Desktop::Themes {
 namespace {
@@ -71,7 +71,7 @@ void Start(QApplication* application)
         return;
     state.started = true;
     state.startPalette = application->palette();
-    application->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application->setStyle(new ContrastStyle);
     state.watcher = new PortalWatcher(application);
     state.watcher->application = application;
     QDBusConnection bus = QDBusConnection::sessionBus();

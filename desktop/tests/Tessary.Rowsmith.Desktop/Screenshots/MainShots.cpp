@@ -1,5 +1,6 @@
 // The main window over the sample servers: the list with one saved comparison, opened and
-// compared; and the main window of a first start, with nothing saved.
+// compared, at the default size, at the smallest and with the assistant docked; and the main
+// window of a first start, with nothing saved.
 #include "Shots.h"
 
 #include "Tessary.Rowsmith.Desktop/Services/ComparisonStore.h"
@@ -47,7 +48,7 @@ struct World {
     }
 };
 
-Screenshots::Scene MainScene(bool withComparison)
+Screenshots::Scene MainScene(bool withComparison, QSize size = {1280, 800}, bool assistant = false)
 {
     auto world = std::make_shared<World>();
     if (withComparison) {
@@ -63,7 +64,9 @@ Screenshots::Scene MainScene(bool withComparison)
     }
     world->main = std::make_unique<Rowsmith::Desktop::ViewModels::MainViewModel>(world->services);
     auto window = std::make_unique<Rowsmith::Desktop::Views::MainWindow>(*world->main);
+    window->resize(size);
     Rowsmith::Desktop::ViewModels::MainViewModel* main = world->main.get();
+    main->SetShowAssistant(assistant);
     if (withComparison)
         main->SetSelected(main->Comparisons().At(1));
     return Screenshots::Scene{world, std::move(window), [main, withComparison] {
@@ -73,5 +76,10 @@ Screenshots::Scene MainScene(bool withComparison)
 
 const bool filled = Screenshots::Register(QStringLiteral("main-window"), [] { return MainScene(true); });
 const bool empty = Screenshots::Register(QStringLiteral("main-window-empty"), [] { return MainScene(false); });
+// The smallest the window may be, and the assistant docked beside the pane at either size.
+const bool smallest = Screenshots::Register(QStringLiteral("main-window-minimum"), [] { return MainScene(true, {1040, 480}); });
+const bool docked = Screenshots::Register(QStringLiteral("main-window-assistant"), [] { return MainScene(true, {1280, 800}, true); });
+const bool smallestDocked =
+    Screenshots::Register(QStringLiteral("main-window-minimum-assistant"), [] { return MainScene(true, {1040, 480}, true); });
 
 } // namespace

@@ -10,7 +10,14 @@
 #include "Tessary.Rowsmith.Desktop/Views/TableResultDelegate.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -173,6 +180,81 @@ TEST_F(ComparisonViewTest, DoubleClickingTheCardsEditsTheComparisonThroughTheMai
     QTest::mouseDClick(card, Qt::LeftButton);
     EXPECT_TRUE(PumpUntil([&] { return windows.Calls.contains(QStringLiteral("ShowComparisonSettings")); }));
     EXPECT_NE(view, nullptr);
+}
+
+// Drags the splitter's handle sideways by dx, as the mouse would.
+void DragSplitter(QSplitter* split, int dx)
+{
+    QSplitterHandle* handle = split->handle(1);
+    const QPointF at(handle->width() / 2.0, 10);
+    const auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, handle->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPointF(dx, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPointF(dx, 0), Qt::NoButton);
+}
+
+TEST_F(ComparisonViewTest, TheSplitterStaysWhereTheUserPutsIt)
+{
+    ComparisonViewModel vm(services, Saved());
+    ComparisonView view(&vm);
+    view.resize(900, 700);
+    view.show();
+    const auto compared = [&] {
+        DataComparison comparison;
+        comparison.Tables = {Result("dbo.A", 0, 0, 0, QStringLiteral("Gone.")), Result("dbo.B", 3)};
+        vm.Show(MatchOf({Pair(QStringLiteral("dbo.A")), Pair(QStringLiteral("dbo.B"))}), comparison, vm.Saved());
+        PumpQueued();
+    };
+    compared();
+    auto* split = Find<QSplitter>(view, "GridSplitter");
+    ASSERT_TRUE(PumpUntil([&] { return split->sizes().at(0) > 0; }));
+    EXPECT_LE(split->sizes().at(0), 320) << "a new pane's list takes a third, at most 320";
+    DragSplitter(split, 400 - split->sizes().at(0));
+    ASSERT_EQ(split->sizes().at(0), 400);
+
+    for (int table : {1, 0, 1}) {
+        vm.SetSelectedTable(vm.Tables()[table]);
+        PumpQueued();
+        EXPECT_EQ(split->sizes().at(0), 400) << "after selecting table " << table;
+    }
+    compared();
+    vm.SetSelectedTable(vm.Tables()[1]);
+    PumpQueued();
+    EXPECT_EQ(split->sizes().at(0), 400) << "after a compare";
+    view.resize(1100, 700);
+    PumpQueued();
+    EXPECT_EQ(split->sizes().at(0), 400) << "a wider pane widens the detail";
+}
+
+TEST_F(ComparisonViewTest, AtTheLeastWidthThePaneFitsAndBelowFiveRowsItScrollsAsAWhole)
+{
+    ComparisonViewModel vm(services, Saved());
+    ComparisonView view(&vm);
+    // The pane beside the docked assistant in the smallest main window, and very low.
+    view.resize(416, 300);
+    view.show();
+    DataComparison comparison;
+    comparison.Tables = {Result("dbo.A", 0, 0, 0, QStringLiteral("Gone.")), Result("dbo.B", 3)};
+    vm.Show(MatchOf({Pair(QStringLiteral("dbo.A")), Pair(QStringLiteral("dbo.B"))}), comparison, vm.Saved());
+    vm.SetSelectedTable(vm.Tables()[1]);
+    PumpQueued();
+    auto* scroll = Find<QScrollArea>(view, "PaneScroll");
+    auto* rows = view.findChild<QTableView*>(QStringLiteral("RowScroll"));
+    ASSERT_TRUE(scroll && rows);
+    ASSERT_TRUE(PumpUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; })) << "too low: the pane scrolls";
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "but never sideways at this width";
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    EXPECT_GE(rows->viewport()->height(), 5 * rows->verticalHeader()->defaultSectionSize()) << "five rows show";
+    for (QWidget* child : scroll->widget()->findChildren<QWidget*>())
+        if (child->isVisible() && child->window() == &view && !child->parentWidget()->inherits("QAbstractScrollArea")
+            && !qobject_cast<QAbstractScrollArea*>(child->parentWidget()->parentWidget())) {
+            const QRect box(child->mapTo(scroll->widget(), QPoint()), child->size());
+            EXPECT_LE(box.right(), scroll->widget()->width()) << child->objectName().toStdString() << " "
+                                                              << child->metaObject()->className();
+        }
 }
 
 } // namespace

@@ -3,9 +3,16 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/MainFixture.h"
 #include "Tessary.Rowsmith.Desktop/Views/ComparisonView.h"
 #include "platform/ui/ContentHost.h"
+#include "shell/Views/AboutWindow.h"
+#include "shell/Views/SettingsWindow.h"
+#include "support/engine/SchemaBuilders.h"
+#include "support/engine/ValueBuilders.h"
 
 #include <QLabel>
 #include <QListView>
+#include <QAction>
+#include <QDialog>
+#include <QPointer>
 #include <QMenuBar>
 #include <QTest>
 
@@ -52,6 +59,9 @@ TEST_F(MainWindowTest, AnEmptyListShowsTheStartButtonAndAFilledOneTheList)
     EXPECT_TRUE(Window().List()->isVisible());
     EXPECT_EQ(Window().List()->model()->rowCount(), 1);
     EXPECT_EQ(Window().List()->model()->index(0, 0).data().toString(), S("A to B"));
+    EXPECT_EQ(Window().List()->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+              S("A to B\n") + Main().Comparisons().At(0)->Description())
+        << "the cut entry's tip holds it whole";
 }
 
 TEST_F(MainWindowTest, PickingAnEntryOpensAndComparesItOnceAndShowsItsPane)
@@ -127,6 +137,85 @@ TEST_F(MainWindowTest, OutsideTextsShowAsPlainText)
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
         }
     }
+}
+
+// The dialog of the given type the window has open, once it shows.
+template <class Dialog>
+Dialog* Shown(QWidget& owner)
+{
+    Dialog* found = nullptr;
+    PumpUntil([&] {
+        for (Dialog* dialog : owner.findChildren<Dialog*>())
+            if (dialog->isVisible())
+                found = dialog;
+        return found != nullptr;
+    });
+    return found;
+}
+
+TEST_F(MainWindowTest, TheWindowsKeysMenusAndDoubleClickOpenWhatTheySay)
+{
+    // dbo.A differs in one row, so the open comparison has a script to save.
+    sql->schema = [](const SqlTarget& side) {
+        return Rowsmith::Testing::Database(side.Database, {Rowsmith::Testing::Keyed(S("A"))});
+    };
+    using namespace Rowsmith::Testing;
+    for (int compare = 0; compare < 2; ++compare) {
+        sql->source.Answer(QList<Rowsmith::DataRow>{Row({Int(1), Text(u"x")})});
+        sql->target.Answer(QList<Rowsmith::DataRow>{Row({Int(1), Text(u"y")})});
+    }
+    store.Save(Pair("src", "tgt"));
+    QListView* list = Window().List();
+    const auto called = [&](const char* call) {
+        return PumpUntil([&] {
+            return std::any_of(windows.Calls.begin(), windows.Calls.end(), [&](const QString& c) { return c.startsWith(S(call)); });
+        });
+    };
+    const auto key = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, const char* call) {
+        windows.Calls.clear();
+        QTest::keyClick(&Window(), key, modifiers);
+        EXPECT_TRUE(called(call)) << call;
+    };
+
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 5));
+    PumpQueued();
+    EXPECT_TRUE(windows.Calls.isEmpty()) << "a double-click on the empty list with nothing selected does nothing";
+    key(Qt::Key_N, Qt::ControlModifier, "ShowComparisonSettings");
+    key(Qt::Key_O, Qt::ControlModifier, "PickProject");
+
+    Click(0);
+    ASSERT_TRUE(Main().Current());
+    ASSERT_TRUE(PumpUntil([&] { return Main().SaveScriptCommand()->CanExecute(); }));
+    key(Qt::Key_S, Qt::ControlModifier, "PickSaveScript");
+    key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "PickSaveProject");
+    const qsizetype compares = sql->log->Events.count(S("schema src"));
+    QTest::keyClick(&Window(), Qt::Key_F5);
+    EXPECT_TRUE(PumpUntil([&] { return sql->log->Events.count(S("schema src")) == compares + 1; })) << "F5 compares again";
+    Settle();
+
+    windows.Calls.clear();
+    const QRect entry = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+    EXPECT_TRUE(called("ShowComparisonSettings")) << "a double-click on an entry edits it";
+
+    // Settings from the File menu and from the account menu, About from Help: each a modal
+    // dialog of the main window.
+    for (const char* item : {"OnSettingsMenu", "SettingsItem"}) {
+        QAction* action = Window().findChild<QAction*>(S(item));
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+        auto* settings = Shown<Tessary::Desktop::Views::SettingsWindow>(Window());
+        ASSERT_NE(settings, nullptr) << item;
+        EXPECT_TRUE(settings->isModal()) << item;
+        QPointer<QDialog> open(settings);
+        settings->reject();
+        EXPECT_TRUE(PumpUntil([&] { return !open || !open->isVisible(); }));
+    }
+    Window().findChild<QAction*>(S("OnAbout"))->trigger();
+    auto* about = Shown<Tessary::Desktop::Views::AboutWindow>(Window());
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isModal());
+    about->reject();
 }
 
 } // namespace

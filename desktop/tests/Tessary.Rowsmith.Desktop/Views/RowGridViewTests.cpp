@@ -4,10 +4,15 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/RowGridViewModel.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowGridHeader.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowGridModel.h"
+#include "Tessary.Rowsmith.Desktop/Views/RowCellDelegate.h"
+#include "Tessary.Rowsmith.Desktop/Views/RowGridTable.h"
 #include "Tessary.Rowsmith.Desktop/Views/RowGridView.h"
+#include "shell/Styles/ThemeBrushes.h"
+#include "shell/Themes/ThemePalettes.h"
 #include "support/engine/ValueBuilders.h"
 #include "support/qt/Pump.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QTabBar>
@@ -20,7 +25,9 @@ namespace {
 
 using namespace Tessary::Rowsmith;
 using namespace Tessary::Rowsmith::Desktop::ViewModels;
+using Tessary::Rowsmith::Desktop::Views::RowCellDelegate;
 using Tessary::Rowsmith::Desktop::Views::RowGridModel;
+using Tessary::Rowsmith::Desktop::Views::RowGridTable;
 using Tessary::Rowsmith::Desktop::Views::RowGridView;
 using Testing::Int;
 
@@ -144,6 +151,114 @@ TEST(RowGridViewTest, TheHeaderFollowsTheRowsSideways)
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
     EXPECT_EQ(table->horizontalHeader()->offset(), 120) << "scrolling down leaves the header where it is";
     EXPECT_FALSE(table->horizontalHeader()->isHidden());
+}
+
+// The grid as the keyboard meets it: the window is active and the grid has the focus.
+struct KeyboardHarness : GridHarness {
+    using GridHarness::GridHarness;
+    bool Focus(QWidget* widget)
+    {
+        view->activateWindow();
+        if (!QTest::qWaitForWindowActive(view.get()))
+            return false;
+        widget->setFocus(Qt::OtherFocusReason);
+        return Tessary::Tests::PumpUntil([widget] { return widget->hasFocus(); });
+    }
+    // Whether the cell is drawn with the accent frame of the current cell, in whichever of the two
+    // views shows it.
+    bool Framed(int row, int column) const
+    {
+        RowGridTable* table = view->Table();
+        QTableView* shown = column < RowGridModel::FirstValueColumn + 1 ? table->Frozen() : static_cast<QTableView*>(table);
+        const QRect cell = shown->visualRect(At(row, column));
+        const QImage drawn = shown->viewport()->grab().toImage();
+        const auto brushes = Tessary::Desktop::Themes::ThemePalettes::IsDark(shown->palette())
+            ? Tessary::Desktop::Styles::ThemeBrushes::Dark()
+            : Tessary::Desktop::Styles::ThemeBrushes::Light();
+        const QPoint edge(cell.left() + RowCellDelegate::FocusWidth / 2, cell.center().y());
+        return drawn.pixelColor(edge * drawn.devicePixelRatio()).rgb() == brushes.Accent.rgb();
+    }
+};
+
+TEST(RowGridViewTest, TheArrowKeysMoveAFramedCurrentCellAndSpaceTicksItsRow)
+{
+    KeyboardHarness h({RowOf(RowState::Different, 1), RowOf(RowState::OnlyInSource, 2), RowOf(RowState::Different, 3)});
+    QTableView* table = h.view->RowScroll();
+    ASSERT_TRUE(h.Focus(table));
+    table->setCurrentIndex(h.At(0, RowGridModel::StateColumn));
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Right);
+    EXPECT_EQ(table->currentIndex(), h.At(1, RowGridModel::FirstValueColumn));
+    EXPECT_TRUE(h.Framed(1, RowGridModel::FirstValueColumn)) << "the current key cell is framed in the frozen columns";
+    EXPECT_FALSE(h.Framed(0, RowGridModel::StateColumn));
+
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_TRUE(h.choices.IsSkipped(QStringLiteral("2"))) << "Space on any cell clears the row's tick";
+    QTest::keyClick(table, Qt::Key_Right);
+    EXPECT_TRUE(h.Framed(1, RowGridModel::FirstValueColumn + 1));
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_FALSE(h.choices.IsSkipped(QStringLiteral("2"))) << "and ticks it again";
+
+    h.view->findChild<QCheckBox*>(QStringLiteral("Update"))->click();
+    ASSERT_TRUE(h.Focus(table));
+    table->setCurrentIndex(h.At(0, RowGridModel::StateColumn));
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_FALSE(h.choices.IsSkipped(QStringLiteral("1"))) << "a row that takes no tick keeps it as it is";
+}
+
+TEST(RowGridViewTest, TheTickAllBoxTakesTheKeyboard)
+{
+    KeyboardHarness h({RowOf(RowState::Different, 1), RowOf(RowState::OnlyInSource, 2)});
+    QWidget* box = h.view->Table()->FrozenHeader();
+    QTableView* table = h.view->RowScroll();
+    EXPECT_EQ(table->horizontalHeader()->focusPolicy(), Qt::NoFocus) << "the box under the frozen columns never takes it";
+    ASSERT_TRUE(h.Focus(box));
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(h.grid->AllTicked(), false);
+    EXPECT_TRUE(h.choices.IsSkipped(QStringLiteral("1")) && h.choices.IsSkipped(QStringLiteral("2")));
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(h.grid->AllTicked(), true);
+
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), table) << "Tab goes from the box to the rows";
+    QTest::keyClick(table, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), box) << "and Shift+Tab back";
+}
+
+TEST(RowGridViewTest, TheTickStateAndKeyColumnsStayInViewWhenScrolledSideways)
+{
+    QList<RowDifference> rows;
+    for (int id = 1; id <= 50; ++id)
+        rows.append(RowOf(RowState::Different, id));
+    KeyboardHarness h(rows);
+    RowGridTable* table = h.view->Table();
+    table->setMaximumWidth(500);
+    ASSERT_TRUE(Tessary::Tests::PumpUntil([&] { return table->horizontalScrollBar()->maximum() > 0; }));
+    table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+    QTableView* frozen = table->Frozen();
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(table->FrozenWidth(), 44 + 110 + 140);
+    EXPECT_EQ(frozen->width(), table->FrozenWidth());
+    EXPECT_EQ(frozen->horizontalHeader()->offset(), 0);
+    EXPECT_EQ(frozen->visualRect(h.At(0, RowGridModel::StateColumn)).left(), 44);
+    EXPECT_TRUE(frozen->isColumnHidden(RowGridModel::FirstValueColumn + 1)) << "the value columns scroll under it";
+    const int frame = table->frameWidth();
+    for (QPoint at : {QPoint(frame + 60, frame + 5), QPoint(frame + 60, frame + table->horizontalHeader()->height() + 5)})
+        EXPECT_TRUE(frozen->isAncestorOf(table->childAt(at))) << "the frozen columns lie on top, header and rows";
+    table->setCurrentIndex(h.At(3, RowGridModel::FirstValueColumn + 1));
+    EXPECT_EQ(frozen->horizontalScrollBar()->value(), 0) << "and never scroll sideways themselves";
+
+    table->verticalScrollBar()->setValue(200);
+    EXPECT_EQ(frozen->verticalScrollBar()->value(), 200) << "the frozen rows follow the others down";
+    const QModelIndex tick = frozen->indexAt(QPoint(22, 10));
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(tick).center());
+    EXPECT_TRUE(h.choices.IsSkipped(QString::number(tick.row() + 1))) << "a frozen tick is the row's tick";
+    EXPECT_TRUE(table->hasFocus() || !QApplication::activeWindow()) << "a click there gives the grid the keyboard";
+
+    table->horizontalScrollBar()->setValue(100);
+    table->setCurrentIndex(h.At(0, RowGridModel::FirstValueColumn + 1));
+    EXPECT_GE(table->columnViewportPosition(RowGridModel::FirstValueColumn + 1), table->FrozenWidth())
+        << "a cell half under the frozen columns is scrolled out from under them";
 }
 
 } // namespace

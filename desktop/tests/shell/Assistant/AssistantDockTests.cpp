@@ -111,6 +111,20 @@ TEST(AssistantDock, DraggingTheHandleStaysWithinTheWindowAndStoresTheRoundedWidt
     EXPECT_EQ(dock.Width(), 512.4);
 }
 
+TEST(AssistantDock, NarrowsToLeaveTheRestOfASmallWindowItsRoomAndWidensAgain)
+{
+    DockFixture f(1280);
+    f.Dock->SetRoomForOthers(740);
+    EXPECT_EQ(f.Dock->width(), 400) << "room enough: its own width";
+    f.Window.resize(1040, 600);
+    EXPECT_EQ(f.Dock->width(), 300);
+    EXPECT_EQ(f.Dock->Width(), 400) << "the width it keeps does not change";
+    f.Window.resize(900, 600);
+    EXPECT_EQ(f.Dock->width(), 300) << "never below its minimum";
+    f.Window.resize(1400, 600);
+    EXPECT_EQ(f.Dock->width(), 400);
+}
+
 TEST(AssistantDock, PoppingOutAndBackKeepsTheWidthAndASecondPopOutRaisesTheFirst)
 {
     DockFixture f;

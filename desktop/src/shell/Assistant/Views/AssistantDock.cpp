@@ -76,8 +76,32 @@ void AssistantDock::SetAssistant(ViewModels::AssistantViewModel* assistant)
 void AssistantDock::SetWidth(double width)
 {
     m_width = width;
+    ApplyWidth();
+}
+
+void AssistantDock::ApplyWidth()
+{
     // A stored width may be far beyond any screen: the widget takes the largest it can hold.
-    setFixedWidth(static_cast<int>(std::lround(std::min(width, static_cast<double>(QWIDGETSIZE_MAX)))));
+    int shown = static_cast<int>(std::lround(std::min(m_width, static_cast<double>(QWIDGETSIZE_MAX))));
+    const QWidget* holder = window() == this ? nullptr : window();
+    if (holder && m_roomForOthers > 0 && shown > 0)
+        shown = std::max(static_cast<int>(MinimumWidth), std::min(shown, holder->width() - m_roomForOthers));
+    setFixedWidth(shown);
+}
+
+void AssistantDock::SetRoomForOthers(int width)
+{
+    m_roomForOthers = width;
+    if (QWidget* holder = window(); holder != this)
+        holder->installEventFilter(this);
+    ApplyWidth();
+}
+
+bool AssistantDock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == window())
+        ApplyWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 double AssistantDock::LoadWidth(const QString& file)

@@ -43,6 +43,10 @@ public:
     static double LoadWidth(const QString& file);
     static void SaveWidth(const QString& file, double width);
 
+    // The width the rest of the window keeps: the dock narrows, down to its minimum, to leave it
+    // as the window shrinks, and takes its own width again as the window grows.
+    void SetRoomForOthers(int width);
+
     void OnDragDelta(double horizontal);
     void OnDragCompleted();
     void OnPopOut();
@@ -50,15 +54,18 @@ public:
 protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetWidth(double width);
+    void ApplyWidth();
     void OnWindowClosed();
     void ApplyHandleColours();
 
     QString m_widthFile;
     double m_width = DefaultWidth;
     double m_keptWidth = DefaultWidth;
+    int m_roomForOthers = 0;
     QFrame* m_frame;
     Platform::Ui::DragThumb* m_handle;
     AssistantPanel* m_panel;

@@ -2,7 +2,6 @@
 
 #include "shell/Assistant/Views/AssistantPanel.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
@@ -12,7 +11,6 @@ AssistantWindow::AssistantWindow(QWidget* owner) : QWidget(owner, Qt::Window), m
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tessary AI Assistant"));
-    setWindowIcon(QApplication::windowIcon());
     setMinimumSize(320, 400);
     resize(520, 720);
     auto* layout = new QVBoxLayout(this);
