@@ -35,10 +35,10 @@ SqlConnection* SqlTransaction::Connection() const
     return m_connection;
 }
 
-void SqlTransaction::Commit(Core::CancellationToken token) { End(true, token); }
-void SqlTransaction::Rollback(Core::CancellationToken token) { End(false, token); }
+void SqlTransaction::Commit(Core::CancellationToken token, int timeoutSeconds) { End(true, token, timeoutSeconds); }
+void SqlTransaction::Rollback(Core::CancellationToken token) { End(false, token, DefaultTimeoutSeconds); }
 
-void SqlTransaction::End(bool commit, Core::CancellationToken token)
+void SqlTransaction::End(bool commit, Core::CancellationToken token, int timeoutSeconds)
 {
     if (!IsActive())
         throw Core::InvalidOperationException(QStringLiteral("This SqlTransaction has completed; it is no longer usable."));
@@ -54,8 +54,17 @@ void SqlTransaction::End(bool commit, Core::CancellationToken token)
                                                                    : Codec::TransactionRequest::Rollback,
                                                             m_descriptor));
     });
-    Detail::ResponseReader response(session, SqlCommand::DefaultTimeoutSeconds);
-    response.ReadToEnd(token);
+    Detail::ResponseReader response(session, timeoutSeconds);
+    try {
+        response.ReadToEnd(token);
+    } catch (...) {
+        if (!commit || session.LastCommitted != m_descriptor)
+            throw;
+        // The server committed; what went wrong after its word changes nothing of that.
+        m_ended = true;
+        session.OwnedTransaction = 0;
+        return;
+    }
     m_ended = true;
     if (session.TransactionDescriptor == m_descriptor)
         session.TransactionDescriptor = 0; // a server that acknowledged without ENVCHANGE

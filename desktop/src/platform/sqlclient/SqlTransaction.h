@@ -13,13 +13,22 @@ class SqlConnection;
 // Destroying an active transaction rolls it back, ignoring failures.
 class SqlTransaction {
 public:
+    static constexpr int DefaultTimeoutSeconds = 30;
+
     SqlTransaction(SqlConnection& connection, std::uint64_t descriptor, std::uint64_t generation = 0);
     ~SqlTransaction();
     SqlTransaction(const SqlTransaction&) = delete;
     SqlTransaction& operator=(const SqlTransaction&) = delete;
 
-    void Commit(Core::CancellationToken token = {});
-    void CommitAsync(Core::CancellationToken token) { Commit(token); }
+    // Commits, waiting for the answer at most timeoutSeconds (0: for ever). Once the server said
+    // it committed (ENVCHANGE 9) the transaction counts as committed, even when the connection
+    // breaks before the rest of the answer: the failure is then not thrown. Without that word a
+    // broken connection leaves the outcome unknown, and the failure is thrown.
+    void Commit(Core::CancellationToken token = {}, int timeoutSeconds = DefaultTimeoutSeconds);
+    void CommitAsync(Core::CancellationToken token, int timeoutSeconds = DefaultTimeoutSeconds)
+    {
+        Commit(token, timeoutSeconds);
+    }
     void Rollback(Core::CancellationToken token = {});
     void RollbackAsync(Core::CancellationToken token) { Rollback(token); }
 
@@ -30,7 +39,7 @@ public:
     std::uint64_t Descriptor() const noexcept { return m_descriptor; }
 
 private:
-    void End(bool commit, Core::CancellationToken token);
+    void End(bool commit, Core::CancellationToken token, int timeoutSeconds);
 
     SqlConnection* m_connection;
     std::uint64_t m_descriptor;

@@ -355,6 +355,12 @@ Response& Response::Pause(int milliseconds)
     return *this;
 }
 
+Response& Response::Stall(std::shared_ptr<Tds::Stall> stall)
+{
+    m_items.emplace_back(StallAt{std::move(stall)});
+    return *this;
+}
+
 Response& Response::Disconnect()
 {
     m_items.emplace_back(Drop{});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/tds/Column.h"
+#include "support/tds/Stall.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -132,7 +134,10 @@ public:
     Response& Raw(QByteArray tokens);
     // Stops sending for a while; an ATTENTION that arrives meanwhile is honoured at once.
     Response& Pause(int milliseconds);
-    // Drops the TCP connection at this point of the stream.
+    // Stops sending until the test releases the stall; what came before it is sent first.
+    Response& Stall(std::shared_ptr<Tds::Stall> stall);
+    // Drops the TCP connection at this point of the stream. Right after a DONE that ends the
+    // response, the whole answer goes out first (a drop after the answer).
     Response& Disconnect();
     // How PLP values added after this call are chunked.
     Response& Plp(PlpOptions options);
@@ -151,7 +156,8 @@ public:
     struct DoneToken { DoneKind kind; std::uint16_t status; std::uint16_t curCmd; std::uint64_t count; };
     struct PauseFor { int milliseconds; };
     struct Drop {};
-    using Item = std::variant<Tokens, DoneToken, TransactionChange, Generated, PauseFor, Drop>;
+    struct StallAt { std::shared_ptr<Tds::Stall> stall; };
+    using Item = std::variant<Tokens, DoneToken, TransactionChange, Generated, PauseFor, Drop, StallAt>;
     const std::vector<Item>& Items() const { return m_items; }
     // Whether an ERROR came after the last DONE: the DONE the server adds then carries DONE_ERROR.
     bool EndsInError() const { return m_errorPending; }

@@ -59,6 +59,7 @@ Session::Session(ServerState& server, int fd, int id)
 
 void Session::Stop()
 {
+    m_stopped = true;
     std::lock_guard lock(m_stopMutex);
     if (m_channel)
         m_channel->Shutdown();
@@ -449,9 +450,12 @@ void Session::Send(const Response& response, bool rpc)
 {
     const auto& items = response.Items();
     const int body = m_channel->PacketSize() - 8;
+    // A drop that comes last lets the DONE before it end the response.
+    const bool dropsLast = !items.empty() && std::holds_alternative<Response::Drop>(items.back());
+    const std::size_t answerEnd = items.size() - (dropsLast ? 1 : 0);
     const auto isFinalDone = [&](std::size_t i) {
         const auto* d = std::get_if<Response::DoneToken>(&items[i]);
-        return i + 1 == items.size() && d && d->kind != DoneKind::DoneInProc && (!rpc || d->kind == DoneKind::DoneProc);
+        return i + 1 == answerEnd && d && d->kind != DoneKind::DoneInProc && (!rpc || d->kind == DoneKind::DoneProc);
     };
     const auto cut = [&] {
         if (m_server.options.doneBeforeAttentionAck) {
@@ -514,8 +518,20 @@ void Session::Send(const Response& response, bool rpc)
                     return cut();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-        } else if (std::holds_alternative<Response::Drop>(item)) {
+        } else if (const auto* stall = std::get_if<Response::StallAt>(&item)) {
             m_channel->FlushPartial(PacketType::TabularResult);
+            stall->stall->Reach();
+            while (!stall->stall->WaitReleased(std::chrono::milliseconds(5))) {
+                if (m_stopped)
+                    throw ConnectionEnded("the server stops");
+                if (stall->stall->HonoursAttention() && Attended())
+                    return cut();
+            }
+        } else if (std::holds_alternative<Response::Drop>(item)) {
+            if (i > 0 && isFinalDone(i - 1))
+                m_channel->Finish(PacketType::TabularResult);
+            else
+                m_channel->FlushPartial(PacketType::TabularResult);
             m_channel->Shutdown();
             throw ConnectionEnded("the response drops the connection");
         }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -43,6 +44,19 @@ public:
     QString RoutingServer;
     std::uint16_t RoutingPort = 0;
     bool Broken = false;
+    // The failure that broke the session, so that every later call reports it rather than only
+    // that the connection is broken.
+    std::exception_ptr BrokenBy;
+    // Marks the session broken by the failure; the first one is kept unless `replace` (the same
+    // failure told with more detail).
+    void BreakWith(std::exception_ptr failure, bool replace = false)
+    {
+        Broken = true;
+        if (!BrokenBy || replace)
+            BrokenBy = std::move(failure);
+    }
+    // The descriptor of the last transaction the server said it committed (ENVCHANGE 9).
+    std::uint64_t LastCommitted = 0;
     bool ReaderOpen = false;
     // Until login ends, a time-out or cancellation fails at once (there is no request to attend).
     bool LoginPhase = true;
