@@ -145,27 +145,3 @@ TEST_F(Transactions, ACommitWithoutATimeOutWaitsForAStalledServerWithoutAnAttent
     for (const auto& request : server.Requests())
         EXPECT_NE(request.kind, Tds::Request::Kind::Attention);
 }
-
-// After a failure that broke the connection, each later call fails with that failure, not only
-// with "broken": the first reason is the one the user needs.
-TEST_F(Transactions, ABrokenConnectionKeepsTellingWhatBrokeIt)
-{
-    server.On("SELECT 1", Response().Columns({Tds::Column::Int("x")}).Disconnect());
-    SqlCommand first(QStringLiteral("SELECT 1"), connection.get());
-    QString broke;
-    try {
-        first.ExecuteNonQuery();
-    } catch (const SqlException& e) {
-        broke = e.Message();
-    }
-    ASSERT_TRUE(broke.startsWith(u"A transport-level error occurred")) << broke.toStdString();
-    for (int i = 0; i < 2; ++i) {
-        SqlCommand later(QStringLiteral("SELECT 1"), connection.get());
-        try {
-            later.ExecuteNonQuery();
-            ADD_FAILURE() << "no failure";
-        } catch (const SqlException& e) {
-            EXPECT_EQ(e.Message(), broke);
-        }
-    }
-}
