@@ -35,8 +35,9 @@ SqlConnection* SqlTransaction::Connection() const
     return m_connection;
 }
 
+void SqlTransaction::Commit(Core::CancellationToken token) { End(true, token, SqlCommand::DefaultTimeoutSeconds); }
 void SqlTransaction::Commit(Core::CancellationToken token, int timeoutSeconds) { End(true, token, timeoutSeconds); }
-void SqlTransaction::Rollback(Core::CancellationToken token) { End(false, token, DefaultTimeoutSeconds); }
+void SqlTransaction::Rollback(Core::CancellationToken token) { End(false, token, SqlCommand::DefaultTimeoutSeconds); }
 
 void SqlTransaction::End(bool commit, Core::CancellationToken token, int timeoutSeconds)
 {

@@ -13,22 +13,20 @@ class SqlConnection;
 // Destroying an active transaction rolls it back, ignoring failures.
 class SqlTransaction {
 public:
-    static constexpr int DefaultTimeoutSeconds = 30;
-
     SqlTransaction(SqlConnection& connection, std::uint64_t descriptor, std::uint64_t generation = 0);
     ~SqlTransaction();
     SqlTransaction(const SqlTransaction&) = delete;
     SqlTransaction& operator=(const SqlTransaction&) = delete;
 
-    // Commits, waiting for the answer at most timeoutSeconds (0: for ever). Once the server said
-    // it committed (ENVCHANGE 9) the transaction counts as committed, even when the connection
-    // breaks before the rest of the answer: the failure is then not thrown. Without that word a
-    // broken connection leaves the outcome unknown, and the failure is thrown.
-    void Commit(Core::CancellationToken token = {}, int timeoutSeconds = DefaultTimeoutSeconds);
-    void CommitAsync(Core::CancellationToken token, int timeoutSeconds = DefaultTimeoutSeconds)
-    {
-        Commit(token, timeoutSeconds);
-    }
+    // Commits, waiting for the answer as long as a command does by default, or at most
+    // timeoutSeconds (0: for ever). Once the server said it committed (ENVCHANGE 9) the
+    // transaction counts as committed, even when the connection breaks before the rest of the
+    // answer: the failure is then not thrown. Without that word a broken connection leaves the
+    // outcome unknown, and the failure is thrown.
+    void Commit(Core::CancellationToken token = {});
+    void Commit(Core::CancellationToken token, int timeoutSeconds);
+    void CommitAsync(Core::CancellationToken token) { Commit(token); }
+    void CommitAsync(Core::CancellationToken token, int timeoutSeconds) { Commit(token, timeoutSeconds); }
     void Rollback(Core::CancellationToken token = {});
     void RollbackAsync(Core::CancellationToken token) { Rollback(token); }
 

@@ -12,40 +12,49 @@ using Rowsmith::Desktop::ViewModels::RowGridViewModel;
 
 class ComparisonCloseTest : public ComparisonWriteFixture {};
 
-TEST_F(ComparisonCloseTest, ClosingCancelsThePageLoadAndTheScriptRunThatWaitOnTheServer)
+// One run at a time: the scripted source serves one reader at once.
+TEST_F(ComparisonCloseTest, ClosingCancelsAPageLoadOrAScriptRunThatWaitsOnTheServer)
 {
-    auto owned = Compared();
-    auto stall = std::make_shared<Tds::Stall>();
-    server.On([stall](const Tds::Request& r) -> std::optional<Tds::Response> {
-        if (!r.text.startsWith(u"SELECT") || !r.text.contains(u"[dbo].[A]"))
-            return std::nullopt;
-        Tds::Response response;
-        response.Stall(stall).ResultSet(
-            {Tds::Column::Int(QStringLiteral("Id")), Tds::Column::NVarChar(QStringLiteral("Title"), 50).Nullable()},
-            {{1, "x"}, {2, "z"}});
-        return response;
-    });
-    const auto count = [this](Tds::Request::Kind kind, bool selects) {
-        int n = 0;
-        for (const auto& r : server.Requests())
-            n += r.kind == kind && (!selects || (r.text.startsWith(u"SELECT") && r.text.contains(u"[dbo].[A]")));
-        return n;
-    };
-    const int selectsBefore = count(Tds::Request::Kind::Batch, true);
-    QPointer<ComparisonViewModel> vm = owned.release();
-    QPointer<RowGridViewModel> grid = vm->Tables()[0]->Grid();
-    ASSERT_TRUE(grid);
-    QCoro::Task<> load = grid->LoadAsync(RowGridViewModel::PageSize);
-    vm->ShowScriptCommand()->Execute();
-    ASSERT_TRUE(PumpUntil([&] { return count(Tds::Request::Kind::Batch, true) == selectsBefore + 2; }));
-    windows.Calls.clear();
+    for (const bool pageLoad : {true, false}) {
+        SCOPED_TRACE(pageLoad ? "page load" : "script run");
+        auto owned = Compared();
+        auto stall = std::make_shared<Tds::Stall>();
+        server.On([stall](const Tds::Request& r) -> std::optional<Tds::Response> {
+            if (!r.text.startsWith(u"SELECT") || !r.text.contains(u"[dbo].[A]"))
+                return std::nullopt;
+            Tds::Response response;
+            response.Stall(stall).ResultSet(
+                {Tds::Column::Int(QStringLiteral("Id")), Tds::Column::NVarChar(QStringLiteral("Title"), 50).Nullable()},
+                {{1, "x"}, {2, "z"}});
+            return response;
+        });
+        const auto attentions = [this] {
+            int n = 0;
+            for (const auto& r : server.Requests())
+                n += r.kind == Tds::Request::Kind::Attention;
+            return n;
+        };
+        const int attentionsBefore = attentions();
+        QPointer<ComparisonViewModel> vm = owned.release();
+        QPointer<RowGridViewModel> grid = vm->Tables()[0]->Grid();
+        ASSERT_TRUE(grid);
+        std::optional<QCoro::Task<>> load;
+        if (pageLoad)
+            load.emplace(grid->LoadAsync(RowGridViewModel::PageSize));
+        else
+            vm->ShowScriptCommand()->Execute();
+        ASSERT_TRUE(PumpUntil([&] { return stall->Reached(); }));
+        windows.Calls.clear();
 
-    vm->Close();
-    EXPECT_TRUE(PumpUntil([&] { return load.isReady(); })) << "the page load ended without the server's rows";
-    EXPECT_TRUE(PumpUntil([&] { return vm.isNull(); })) << "deleted once its script run ended";
-    EXPECT_EQ(count(Tds::Request::Kind::Attention, false), 2) << "both reads were cancelled on the server";
-    EXPECT_TRUE(windows.Calls.isEmpty()) << windows.Calls.join(u',').toStdString();
-    stall->Release();
+        vm->Close();
+        if (load) {
+            EXPECT_TRUE(PumpUntil([&] { return load->isReady(); })) << "the page load ended without the server's rows";
+        }
+        EXPECT_TRUE(PumpUntil([&] { return vm.isNull(); })) << "deleted once its work ended";
+        EXPECT_EQ(attentions(), attentionsBefore + 1) << "the read was cancelled on the server";
+        EXPECT_TRUE(windows.Calls.isEmpty()) << windows.Calls.join(u',').toStdString();
+        stall->Release();
+    }
 }
 
 } // namespace
