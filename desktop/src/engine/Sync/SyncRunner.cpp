@@ -62,7 +62,8 @@ void SyncRunner::EndAsync(CancellationToken token)
     try {
         m_transaction->CommitAsync({}, 0);
     } catch (const Platform::SqlClient::SqlException& e) {
-        if (m_connection.State() != Platform::SqlClient::SqlConnectionState::Broken)
+        // Refused, or never sent because the server had already gone: rolled back.
+        if (m_connection.State() != Platform::SqlClient::SqlConnectionState::Broken || !m_transaction->CommitSent())
             RollBackAndThrow(e);
         // Sent, and no word of its outcome: the server may have committed. A rollback can no
         // longer be sent, and a failure would claim the target is as it was.

@@ -1,5 +1,6 @@
 #include "platform/sqlclient/SqlTransaction.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/sqlclient/SqlCommand.h"
 #include "platform/sqlclient/SqlConnection.h"
 #include "platform/sqlclient/client/ResponseReader.h"
@@ -49,12 +50,17 @@ void SqlTransaction::End(bool commit, Core::CancellationToken token, int timeout
             QStringLiteral("There is already an open DataReader associated with this connection which must be closed first."));
     session.ClearStop();
     Detail::Guarded(session, [&] {
+        // A commit written to a connection the server already closed would look sent and then
+        // unanswered, though it can not have reached the server.
+        if (commit && session.PeerClosed())
+            throw Core::IOException(QStringLiteral("The server closed the connection."));
         session.SetDeadline({});
         session.SendMessage(Codec::PacketType::TransactionManager,
                             Codec::EncodeTransactionRequest(commit ? Codec::TransactionRequest::Commit
                                                                    : Codec::TransactionRequest::Rollback,
                                                             m_descriptor));
     });
+    m_commitSent = commit;
     Detail::ResponseReader response(session, timeoutSeconds);
     try {
         response.ReadToEnd(token);

@@ -25,6 +25,9 @@ public:
     // outcome unknown, and the failure is thrown.
     void Commit(Core::CancellationToken token = {});
     void Commit(Core::CancellationToken token, int timeoutSeconds);
+    // After a failed Commit: whether the request went out. A commit that did not (the server had
+    // already closed the connection) was not committed: the server rolls back a session it ended.
+    bool CommitSent() const noexcept { return m_commitSent; }
     void CommitAsync(Core::CancellationToken token) { Commit(token); }
     void CommitAsync(Core::CancellationToken token, int timeoutSeconds) { Commit(token, timeoutSeconds); }
     void Rollback(Core::CancellationToken token = {});
@@ -43,6 +46,7 @@ private:
     std::uint64_t m_descriptor;
     std::uint64_t m_generation;
     bool m_ended = false;
+    bool m_commitSent = false;
 };
 
 } // namespace Tessary::Platform::SqlClient

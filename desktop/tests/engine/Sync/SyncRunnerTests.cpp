@@ -236,6 +236,26 @@ TEST_F(SyncRunnerTest, TheCommitsAnswerDecidesWhatTheRunnerReports)
     }
 }
 
+// The server answered the last batch and went away before the commit: the commit can not reach
+// it, and a server that ends a session rolls its transaction back.
+TEST_F(SyncRunnerTest, ACommitTheServerCanNoLongerReceiveIsReportedRolledBack)
+{
+    server.On([](const Request& r) { return r.text.startsWith(u"UPDATE"); }, Response().Done(1).Disconnect());
+    SyncRunner runner(*connection, 1);
+    runner.BeginAsync(SyncHeader{}, {});
+    runner.StatementAsync(Statement(1), {});
+    ASSERT_TRUE(server.WaitForClosedConnections(1));
+    try {
+        runner.EndAsync({});
+        FAIL() << "no failure";
+    } catch (const RowsmithException& e) {
+        EXPECT_EQ(e.Message(), S("The sync failed and was rolled back, so the target is as it was: A transport-level error "
+                                 "occurred: The server closed the connection."));
+    }
+    EXPECT_FALSE(runner.CommitUnconfirmed());
+    EXPECT_FALSE(Sent().contains(S("tm COMMIT")));
+}
+
 // A commit that takes long (a slow log flush, a synchronous replica) is waited for like a batch:
 // no ATTENTION goes out while the server works, and the run ends committed.
 TEST_F(SyncRunnerTest, ASlowCommitIsWaitedForWithoutATimeOut)

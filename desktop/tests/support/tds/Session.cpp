@@ -76,8 +76,11 @@ void Session::Run()
         std::fprintf(stderr, "TDS test server: connection %d closed: %s\n", m_id, e.what());
     }
     // Closing now rather than with the server keeps long benchmark runs within the descriptor limit.
-    std::lock_guard lock(m_stopMutex);
-    m_channel.reset();
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_channel.reset();
+    }
+    m_server.RecordClosed();
 }
 
 bool Session::PreLogin()

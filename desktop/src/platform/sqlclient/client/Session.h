@@ -78,6 +78,8 @@ public:
 
     // Sends one message in packets of PacketSize (or of at most 4096 before login).
     void SendMessage(Codec::PacketType type, std::span<const std::uint8_t> payload);
+    // Between requests: the server has already closed the connection.
+    bool PeerClosed() const { return m_transport->PeerClosed(); }
     // Reads a whole message (PRELOGIN, handshake replies) into memory.
     Codec::Bytes ReceiveMessage(std::uint8_t* packetType = nullptr);
 
