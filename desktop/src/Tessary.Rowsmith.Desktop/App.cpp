@@ -31,6 +31,9 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <cstdio>
+#include <cstdlib>
+
 #ifndef TESSARY_VERSION
 #define TESSARY_VERSION "0.0.0"
 #endif
@@ -70,9 +73,9 @@ App::App(Report report) : m_report(std::move(report))
 App::~App()
 {
     // Work still running would call back into what goes next: stop it and let the pool drain.
-    if (m_main && m_main->Current())
-        m_main->Current()->Close();
-    QThreadPool::globalInstance()->waitForDone();
+    // Run never gets here with work left over; whoever else made the app waits for it.
+    if (!Stop())
+        QThreadPool::globalInstance()->waitForDone();
     if (m_window)
         Platform::Ui::WindowList::Instance().SetMainWindow(nullptr);
     m_window.reset();
@@ -85,6 +88,13 @@ App::~App()
     m_account.reset();
     m_signIn.reset();
     m_settings.reset();
+}
+
+bool App::Stop()
+{
+    if (m_main && m_main->Current())
+        m_main->Current()->Close();
+    return QThreadPool::globalInstance()->waitForDone(StopWaitMs);
 }
 
 QWidget* App::Owner()
@@ -153,7 +163,15 @@ int App::Run(int argc, char** argv)
     App app;
     if (!app.Start(application))
         return 1;
-    return application.exec();
+    const int code = application.exec();
+    if (!app.Stop()) {
+        // What is left is cancelled and blocked on a server that stopped answering. No sync is
+        // among it (the window refuses to close while one runs) and every store wrote when it
+        // changed: it ends with the process, rather than have what it uses taken down under it.
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 } // namespace Tessary::Rowsmith::Desktop

@@ -63,6 +63,13 @@ public:
     // The process entry's body: the application object, the start-up and the loop.
     static int Run(int argc, char** argv);
 
+    // How long quitting waits for cancelled background work to end.
+    static constexpr int StopWaitMs = 2000;
+    // Cancels the open comparison's work and waits at most StopWaitMs for the thread pool; false
+    // when work is still running then (a read blocked on a server that stopped answering, which
+    // a cancel could not wake).
+    bool Stop();
+
 private:
     Report m_report;
     std::unique_ptr<Tessary::Desktop::Settings::SettingsStore> m_settings;

@@ -43,7 +43,8 @@ public:
                                      const QDateTime& made, qint32 maximum, Platform::Core::CancellationToken token);
     SyncSummary WriteScriptAsync(const DataMatch& match, const std::optional<QStringList>& tables, const SyncOptions& options,
                                  const QString& path, const QDateTime& made, Platform::Core::CancellationToken token);
-    // The live run; with a keep path its script is kept there once the run has committed.
+    // The live run; with a keep path its script is kept there once the run has committed, or once
+    // its commit was sent and no answer came (CommitUnconfirmed): that script is what may have run.
     SyncSummary RunAsync(const DataMatch& match, const std::optional<QStringList>& tables, const SyncOptions& options,
                          const QDateTime& made, const std::optional<QString>& keep, Platform::Core::CancellationToken token);
     static bool CanBackUp(const DataMatch& match);

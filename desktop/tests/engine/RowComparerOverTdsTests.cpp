@@ -103,6 +103,23 @@ TEST(RowComparerOverTdsTest, ComparesTablesAndKeepsAServerErrorAsTheTablesOwn)
     EXPECT_EQ(u.Table, S("dbo.U"));
 }
 
+// The target's connection drops during the first table: each table after it fails with the
+// transport failure that broke it, which is what the user must read, not with "broken".
+TEST(RowComparerOverTdsTest, AConnectionLostDuringACompareFailsTheTablesAfterItWithTheFirstFailure)
+{
+    Fixture f;
+    f.source.On(SelectT, Response().ResultSet(Columns(), {{1, u"one", "1.50"}}));
+    f.source.On(SelectU, Response().ResultSet(Columns(), {{1, u"a", "1.00"}}));
+    f.target.On(SelectT, Response().Columns(Columns()).Row({1, u"one", "1.50"}).Disconnect());
+    f.target.On(SelectU, Response().ResultSet(Columns(), {{1, u"a", "1.00"}}));
+
+    const DataComparison result = f.service.CompareAsync(f.match, QStringList({S("dbo.T"), S("dbo.U")}), {}, nullptr, {});
+    ASSERT_EQ(result.Tables.size(), 2);
+    ASSERT_TRUE(result.Tables[0].Error.has_value());
+    EXPECT_TRUE(result.Tables[0].Error->contains(S("A transport-level error occurred"))) << result.Tables[0].Error->toStdString();
+    EXPECT_EQ(result.Tables[1].Error, result.Tables[0].Error);
+}
+
 TEST(RowComparerOverTdsTest, AFullPageStopsBothServersSending)
 {
     Fixture f;

@@ -98,6 +98,7 @@ QCoro::Task<> ComparisonViewModel::RunSyncAsync(SyncChoicesViewModel& choices, Q
     const QString step = (backUp ? QStringLiteral("Backing up ") : QStringLiteral("Syncing ")) + target.Database;
 
     std::optional<QString> outcome;
+    bool unconfirmed = false;
     bool noPassword = false;
     const std::function<QCoro::Task<>()> work = [&]() -> QCoro::Task<> {
         if (keep)
@@ -118,7 +119,11 @@ QCoro::Task<> ComparisonViewModel::RunSyncAsync(SyncChoicesViewModel& choices, Q
             co_return;
         }
         const SyncSummary& summary = *result->Summary;
-        QString text = QStringLiteral("Synced ") + target.Database + QStringLiteral(": ") + Changes(summary) + u'.';
+        unconfirmed = summary.CommitUnconfirmed;
+        // Unconfirmed, the counts are what was sent, not what the target holds: the sentence alone
+        // says what is known.
+        QString text = unconfirmed ? SyncOutcome::UnconfirmedText()
+                                   : QStringLiteral("Synced ") + target.Database + QStringLiteral(": ") + Changes(summary) + u'.';
         if (result->BackUp)
             text += QStringLiteral(" Backed it up first to ") + *result->BackUp + u'.';
         if (summary.KeptScript)
@@ -130,21 +135,40 @@ QCoro::Task<> ComparisonViewModel::RunSyncAsync(SyncChoicesViewModel& choices, Q
     co_await RunAsync(work, step);
     if (!self)
         co_return;
+    // The sync's outcome is known: the window may close and the list may change from now on, even
+    // while the compare afterwards runs.
+    SetIsSyncing(false);
     if (!outcome) {
-        m_lastSync = noPassword ? SyncOutcome{SyncOutcome::Kind::NoPassword}
-                                : SyncOutcome{SyncOutcome::Kind::Failed, m_error ? m_error : m_message};
+        if (noPassword)
+            m_lastSync = SyncOutcome{SyncOutcome::Kind::NoPassword};
+        else if (m_error)
+            m_lastSync = SyncOutcome{SyncOutcome::Kind::Failed, m_error};
+        else
+            m_lastSync = SyncOutcome{SyncOutcome::Kind::Cancelled, std::nullopt, m_message};
         co_return;
     }
+    const SyncOutcome::Kind kind = unconfirmed ? SyncOutcome::Kind::Unconfirmed : SyncOutcome::Kind::Synced;
+    const std::optional<QString> error = unconfirmed ? std::optional<QString>(SyncOutcome::UnconfirmedText()) : std::nullopt;
     if (!compareAfter) {
-        SetText(m_message, *outcome + QStringLiteral(" Compare again to see the target as it is now."), "Message");
-        m_lastSync = SyncOutcome{SyncOutcome::Kind::Synced, std::nullopt, m_message};
+        // The unconfirmed sentence already asks for a compare.
+        const QString text = unconfirmed ? *outcome : *outcome + QStringLiteral(" Compare again to see the target as it is now.");
+        SetText(m_message, text, "Message");
+        m_lastSync = SyncOutcome{kind, error, m_message};
         co_return;
     }
+    // The sync's token: a Cancel while the commit ran, or during this compare, stops the compare
+    // and leaves the sync as it ended.
+    const MatchPtr before = m_match;
     co_await CompareAsync(token);
     if (!self)
         co_return;
-    SetText(m_message, *outcome, "Message");
-    m_lastSync = SyncOutcome{SyncOutcome::Kind::Synced, std::nullopt, m_message, m_error};
+    QString text = *outcome;
+    const bool compared = m_match != before;
+    if (!compared && !m_error)
+        text += QStringLiteral(" The compare afterwards was cancelled, so the results shown are from before the sync: compare "
+                               "again to see the target as it is now.");
+    SetText(m_message, text, "Message");
+    m_lastSync = SyncOutcome{kind, error, m_message, m_error};
 }
 
 } // namespace Tessary::Rowsmith::Desktop::ViewModels

@@ -2,9 +2,11 @@
 
 #include "Tessary.Rowsmith.Desktop/Services/RowsmithServices.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/RowChoices.h"
+#include "Tessary.Rowsmith.Desktop/ViewModels/RowGridViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/SkipViewModel.h"
 #include "Tessary.Rowsmith.Desktop/ViewModels/TableResultViewModel.h"
 #include "platform/mvvm/AsyncRelayCommand.h"
+#include "platform/mvvm/RelayCommand.h"
 
 #include <algorithm>
 
@@ -123,7 +125,33 @@ AsyncRelayCommand* ComparisonViewModel::CompareCommand()
 
 Platform::Mvvm::Command* ComparisonViewModel::CompareCancelCommand()
 {
-    return CompareCommand()->CancelCommand();
+    if (!m_cancelCommand) {
+        const QList<AsyncRelayCommand*> commands = CancellableCommands();
+        m_cancelCommand = new Platform::Mvvm::RelayCommand([this] { CancelRuns(); },
+                                                           [commands] {
+                                                               return std::any_of(commands.begin(), commands.end(),
+                                                                                  [](AsyncRelayCommand* c) {
+                                                                                      return c->CancelCommand()->CanExecute();
+                                                                                  });
+                                                           },
+                                                           this);
+        for (AsyncRelayCommand* command : commands)
+            connect(command->CancelCommand(), &Platform::Mvvm::Command::CanExecuteChanged, m_cancelCommand,
+                    [cancel = m_cancelCommand] { cancel->NotifyCanExecuteChanged(); });
+    }
+    return m_cancelCommand;
+}
+
+QList<AsyncRelayCommand*> ComparisonViewModel::CancellableCommands()
+{
+    return {CompareCommand(), ShowScriptCommand(), SaveScriptCommand(), SyncCommand()};
+}
+
+void ComparisonViewModel::CancelRuns()
+{
+    // A sync's runner decides what a cancel still stops: nothing once its commit was sent.
+    for (AsyncRelayCommand* command : CancellableCommands())
+        command->Cancel();
 }
 
 AsyncRelayCommand* ComparisonViewModel::ShowScriptCommand()
@@ -193,8 +221,10 @@ void ComparisonViewModel::Close()
     if (m_closed)
         return;
     m_closed = true;
-    if (m_compareCommand)
-        m_compareCommand->Cancel();
+    CancelRuns();
+    for (TableResultViewModel* result : m_tables)
+        if (result->Grid())
+            result->Grid()->Detach();
     DeleteWhenIdle();
 }
 

@@ -90,7 +90,9 @@ public:
     TickValue AllTicked() const;
     void SetAllTicked(TickValue value);
 
-    // Compare runs CompareAsync; its cancel command stops a run in progress.
+    // Compare runs CompareAsync. The pane's Cancel: it stops whatever of this comparison runs,
+    // the compare, a script run or a sync (a sync whose commit was sent runs to its outcome and
+    // then skips its compare afterwards).
     Platform::Mvvm::AsyncRelayCommand* CompareCommand();
     Platform::Mvvm::Command* CompareCancelCommand();
     Platform::Mvvm::AsyncRelayCommand* ShowScriptCommand();
@@ -136,8 +138,9 @@ public:
     // Where "now" comes from for scripts and kept names; the system clock unless a test sets one.
     void UseClock(const Platform::Core::Clock& clock) { m_clock = &clock; }
 
-    // The comparison was replaced: a compare in progress is cancelled, no window opens and no
-    // work starts from now on; the object deletes itself once its running work has ended.
+    // The comparison was replaced or the program ends: whatever runs is cancelled (the compare,
+    // the grids' page loads, script runs, a sync not yet committing), no window opens and no work
+    // starts from now on; the object deletes itself once its running work has ended.
     void Close();
     bool IsClosed() const { return m_closed; }
 
@@ -152,6 +155,9 @@ private:
     void SetBusy(bool value);
     void SetText(std::optional<QString>& field, std::optional<QString> value, std::string_view name);
     void NotifyWriteCommands();
+    // The commands whose runs the pane's Cancel and Close() stop.
+    QList<Platform::Mvvm::AsyncRelayCommand*> CancellableCommands();
+    void CancelRuns();
     void OnTickChanged(TableResultViewModel* result);
     RowChoices* ChoicesFor(const QString& table, const QString& signature);
     TableResultViewModel* MakeResult(const TableComparison& table, const MatchPtr& match, const Services::SavedComparison& saved);
@@ -229,6 +235,7 @@ private:
     Platform::Mvvm::AsyncRelayCommand* m_saveScriptCommand = nullptr;
     Platform::Mvvm::AsyncRelayCommand* m_syncCommand = nullptr;
     Platform::Mvvm::AsyncRelayCommand* m_openScriptCommand = nullptr;
+    Platform::Mvvm::Command* m_cancelCommand = nullptr;
 };
 
 } // namespace Tessary::Rowsmith::Desktop::ViewModels

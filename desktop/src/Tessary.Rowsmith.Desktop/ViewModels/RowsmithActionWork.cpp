@@ -71,8 +71,17 @@ QString Answer(const SyncOutcome& outcome)
             text += QStringLiteral(" The compare afterwards failed: ") + *outcome.CompareError;
         return text;
     }
+    case SyncOutcome::Kind::Unconfirmed: {
+        // Neither synced nor not: the user must compare to know.
+        QString text = outcome.Message.value_or(SyncOutcome::UnconfirmedText());
+        if (outcome.CompareError)
+            text += QStringLiteral(" The compare afterwards failed: ") + *outcome.CompareError;
+        return text;
+    }
     case SyncOutcome::Kind::Failed:
         return QStringLiteral("Not synced: ") + outcome.Error.value_or(QStringLiteral("the sync did not finish."));
+    case SyncOutcome::Kind::Cancelled:
+        return QStringLiteral("Not synced: ") + outcome.Message.value_or(QStringLiteral("Cancelled. Nothing was changed."));
     case SyncOutcome::Kind::NoPassword:
         return QStringLiteral("Not synced: a SQL login's password is needed, and the user did not give it.");
     case SyncOutcome::Kind::NotConfirmed:

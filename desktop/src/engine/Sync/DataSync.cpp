@@ -86,10 +86,15 @@ SyncSummary DataSync::RunAsync(const QList<TablePair>& pairs, const Sql::Schema:
                                                 QStringLiteral("target"));
     // Destroying the runner rolls back whatever it did not commit, on every path out.
     SyncRunner runner(*client, RunnerStatementsPerBatch);
-    if (keptScript == nullptr)
-        return WriteAsync(pairs, targetSchema, source, target, options, header, runner, token);
-    TeeWriter tee(*keptScript, runner);
-    return WriteAsync(pairs, targetSchema, source, target, options, header, tee, token);
+    SyncSummary summary;
+    if (keptScript == nullptr) {
+        summary = WriteAsync(pairs, targetSchema, source, target, options, header, runner, token);
+    } else {
+        TeeWriter tee(*keptScript, runner);
+        summary = WriteAsync(pairs, targetSchema, source, target, options, header, tee, token);
+    }
+    summary.CommitUnconfirmed = runner.CommitUnconfirmed();
+    return summary;
 }
 
 TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source, RowConnection& target,

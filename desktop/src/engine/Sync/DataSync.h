@@ -34,7 +34,8 @@ public:
                                   RowConnection& source, RowConnection& target, const SyncOptions& options,
                                   const SyncHeader& header, ISyncWriter& writer, Platform::Core::CancellationToken token);
     // The live run: the statements run on the target in one transaction, committed only at the
-    // end; also written through the kept-script writer, first, when one is given.
+    // end; also written through the kept-script writer, first, when one is given. A commit whose
+    // answer was lost returns with CommitUnconfirmed set.
     static SyncSummary RunAsync(const QList<TablePair>& pairs, const Sql::Schema::DatabaseSchema& targetSchema,
                                 RowConnection& source, RowConnection& target, const SyncOptions& options,
                                 const SyncHeader& header, ISyncWriter* keptScript, Platform::Core::CancellationToken token);

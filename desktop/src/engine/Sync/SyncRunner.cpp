@@ -45,9 +45,7 @@ void SyncRunner::FlushAsync(CancellationToken token)
     try {
         batch.ExecuteNonQueryAsync(token);
     } catch (const Platform::SqlClient::SqlException& e) {
-        DisposeAsync();
-        throw RowsmithException(QStringLiteral("The sync failed and was rolled back, so the target is as it was: ") +
-                                Core::Diagnostics::SecretScrubber::WithoutSqlValues(e.Message()));
+        RollBackAndThrow(e);
     }
     m_pending.clear();
     m_pendingCharacters = 0;
@@ -58,10 +56,29 @@ void SyncRunner::EndAsync(CancellationToken token)
     FlushAsync(token);
     if (!m_transaction)
         throw Platform::Core::InvalidOperationException(QStringLiteral("The sync has already ended."));
-    // A cancel that came before the commit still rolls back; the commit itself runs to its answer.
+    // A cancel that came before the commit still rolls back; the commit itself runs to its answer,
+    // however long a slow log flush or a synchronous replica makes it wait, like the batches.
     Platform::Core::ThrowIfCancellationRequested(token);
-    m_transaction->CommitAsync({});
+    try {
+        m_transaction->CommitAsync({}, 0);
+    } catch (const Platform::SqlClient::SqlException& e) {
+        // Refused, or never sent because the server had already gone: rolled back.
+        if (m_connection.State() != Platform::SqlClient::SqlConnectionState::Broken || !m_transaction->CommitSent())
+            RollBackAndThrow(e);
+        // Sent, and no word of its outcome: the server may have committed. A rollback can no
+        // longer be sent, and a failure would claim the target is as it was.
+        m_committed = true;
+        m_unconfirmed = true;
+        return;
+    }
     m_committed = true;
+}
+
+void SyncRunner::RollBackAndThrow(const Platform::SqlClient::SqlException& failure)
+{
+    DisposeAsync();
+    throw RowsmithException(QStringLiteral("The sync failed and was rolled back, so the target is as it was: ") +
+                            Core::Diagnostics::SecretScrubber::WithoutSqlValues(failure.Message()));
 }
 
 void SyncRunner::DisposeAsync() noexcept

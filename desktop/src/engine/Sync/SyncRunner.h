@@ -2,6 +2,7 @@
 
 #include "engine/Sync/ISyncWriter.h"
 #include "platform/sqlclient/SqlConnection.h"
+#include "platform/sqlclient/SqlException.h"
 #include "platform/sqlclient/SqlTransaction.h"
 
 #include <QStringList>
@@ -26,15 +27,20 @@ public:
     void BeginAsync(const SyncHeader& header, Platform::Core::CancellationToken token) override;
     void CommentAsync(const QString&, Platform::Core::CancellationToken) override {}
     void StatementAsync(const QString& sql, Platform::Core::CancellationToken token) override;
-    // Sends the rest and commits. The commit itself is not cancellable: once it reached the
-    // server the outcome must be known, never "nothing was changed".
+    // Sends the rest and commits. The commit itself is not cancellable and waits for its answer
+    // without a time-out: once it reached the server the outcome must be known, never "nothing
+    // was changed". When the connection is lost before any answer, it returns with
+    // CommitUnconfirmed() set: the target may hold every change. A commit the server refused
+    // rolls back and throws RowsmithException.
     void EndAsync(Platform::Core::CancellationToken token) override;
+    bool CommitUnconfirmed() const noexcept { return m_unconfirmed; }
     // Rolls back an uncommitted transaction that the server has not already ended; a second call
     // does nothing.
     void DisposeAsync() noexcept;
 
 private:
     void FlushAsync(Platform::Core::CancellationToken token);
+    [[noreturn]] void RollBackAndThrow(const Platform::SqlClient::SqlException& failure);
 
     Platform::SqlClient::SqlConnection& m_connection;
     qint32 m_statementsPerBatch;
@@ -42,6 +48,7 @@ private:
     qint64 m_pendingCharacters = 0;
     std::unique_ptr<Platform::SqlClient::SqlTransaction> m_transaction;
     bool m_committed = false;
+    bool m_unconfirmed = false;
 };
 
 } // namespace Tessary::Rowsmith

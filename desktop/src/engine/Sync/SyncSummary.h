@@ -28,6 +28,9 @@ struct SyncSummary {
     QList<TableSync> Tables{};
     QStringList Notes{};
     std::optional<QString> KeptScript{};
+    // The commit was sent and the connection was lost before any answer: the target may hold
+    // every change, or none.
+    bool CommitUnconfirmed = false;
 
     qint64 Changes() const noexcept;
 

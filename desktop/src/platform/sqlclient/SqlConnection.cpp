@@ -108,8 +108,12 @@ Detail::Session& SqlConnection::Session()
 {
     if (!m_session)
         throw Core::InvalidOperationException(QStringLiteral("The connection is not open."));
-    if (m_session->Broken)
+    if (m_session->Broken) {
+        // The failure that broke it says what happened; "broken" alone would hide it.
+        if (m_session->BrokenBy)
+            std::rethrow_exception(m_session->BrokenBy);
         throw Core::InvalidOperationException(QStringLiteral("The connection is broken and can not be used."));
+    }
     return *m_session;
 }
 

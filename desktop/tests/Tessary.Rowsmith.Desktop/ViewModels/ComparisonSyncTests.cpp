@@ -111,7 +111,9 @@ TEST_F(ComparisonSyncTest, AConfirmedSyncBacksUpRunsInOneTransactionKeepsItsScri
     EXPECT_EQ(events.at(2), "Backing up tgt");
     EXPECT_TRUE(events.contains("Syncing dbo.A (1 of 1)"));
     EXPECT_EQ(events.count("busy"), 2) << "the sync, then the compare after it";
-    EXPECT_EQ(events.last(), "not syncing") << "IsSyncing lasts until the compare after the sync ended";
+    EXPECT_EQ(events.count("not syncing"), 1);
+    EXPECT_LT(events.indexOf("not syncing"), events.lastIndexOf("busy"))
+        << "IsSyncing ends with the sync's outcome, before the compare after it";
     EXPECT_FALSE(vm->IsBusy());
 }
 

@@ -198,6 +198,17 @@ TEST_F(RowsmithActionsWorkTest, ASyncThatFailsOrLacksAPasswordSaysSo)
     EXPECT_EQ(Sent(Tds::Request::Kind::Transaction), QStringList({"BEGIN", "ROLLBACK"}));
 }
 
+TEST_F(RowsmithActionsWorkTest, ACommitLostWithoutAnAnswerIsNeitherSyncedNorNot)
+{
+    Open();
+    Confirm([](SyncChoicesViewModel& choices) { choices.SetCompareAfter(false); });
+    server.On([](const Tds::Request& r) { return r.kind == Tds::Request::Kind::Transaction && r.text == u"COMMIT"; },
+              Tds::Response().Disconnect());
+    EXPECT_EQ(Sync(R"({"tables":["dbo.A"]})"),
+              "The connection was lost while the commit was under way, so the target may hold every change of this sync: "
+              "compare again to see.");
+}
+
 TEST_F(RowsmithActionsWorkTest, NoSecondRunStartsWhileASyncIsUnderWay)
 {
     Open();

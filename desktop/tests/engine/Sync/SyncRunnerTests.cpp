@@ -183,4 +183,100 @@ TEST_F(SyncRunnerTest, ACommitOnItsWayIsNotCancelled)
     EXPECT_EQ(Sent().mid(2), QStringList({S("batch ") + Statement(1), S("tm COMMIT")}));
 }
 
+// The commit's answer decides what the runner reports: committed, refused (rolled back, so the
+// target is as it was), or sent with no answer at all (the target may hold every change).
+TEST_F(SyncRunnerTest, TheCommitsAnswerDecidesWhatTheRunnerReports)
+{
+    enum class Outcome { Committed, Unconfirmed, RolledBack };
+    struct Case {
+        const char* name;
+        Response answer;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"answered", Response().CommitTransaction().Done(), Outcome::Committed},
+        {"dropped after the answer", Response().CommitTransaction().Done().Disconnect(), Outcome::Committed},
+        {"ENVCHANGE, then dropped", Response().CommitTransaction().Disconnect(), Outcome::Committed},
+        {"dropped before any answer", Response().Disconnect(), Outcome::Unconfirmed},
+        {"refused", Response().Error(3930, S("The current transaction cannot be committed."), 16).Done(0, Tds::DoneStatus::Error),
+         Outcome::RolledBack},
+    };
+    for (const Case& c : cases) {
+        Tds::TdsTestServer target;
+        target.On([](const Request& r) { return r.text.startsWith(u"UPDATE"); }, Response().Done(1));
+        target.On([&c](const Request& r) -> std::optional<Response> {
+            if (r.kind != Request::Kind::Transaction || r.text != u"COMMIT")
+                return std::nullopt;
+            return c.answer;
+        });
+        auto open = OpenTo(target);
+        SyncRunner runner(*open, 200);
+        runner.BeginAsync(SyncHeader{}, {});
+        runner.StatementAsync(Statement(1), {});
+        if (c.outcome == Outcome::RolledBack) {
+            try {
+                runner.EndAsync({});
+                ADD_FAILURE() << c.name << ": no failure";
+            } catch (const RowsmithException& e) {
+                EXPECT_TRUE(e.Message().startsWith(S("The sync failed and was rolled back, so the target is as it was: The current")))
+                    << c.name << ": " << e.Message().toStdString();
+            }
+        } else {
+            EXPECT_NO_THROW(runner.EndAsync({})) << c.name;
+        }
+        EXPECT_EQ(runner.CommitUnconfirmed(), c.outcome == Outcome::Unconfirmed) << c.name;
+        runner.DisposeAsync();
+        QStringList transactions;
+        for (const auto& r : target.Requests())
+            if (r.kind == Request::Kind::Transaction)
+                transactions.append(r.text);
+        EXPECT_EQ(transactions, c.outcome == Outcome::RolledBack ? QStringList({S("BEGIN"), S("COMMIT"), S("ROLLBACK")})
+                                                                 : QStringList({S("BEGIN"), S("COMMIT")}))
+            << c.name;
+    }
+}
+
+// The server answered the last batch and went away before the commit: the commit can not reach
+// it, and a server that ends a session rolls its transaction back.
+TEST_F(SyncRunnerTest, ACommitTheServerCanNoLongerReceiveIsReportedRolledBack)
+{
+    server.On([](const Request& r) { return r.text.startsWith(u"UPDATE"); }, Response().Done(1).Disconnect());
+    SyncRunner runner(*connection, 1);
+    runner.BeginAsync(SyncHeader{}, {});
+    runner.StatementAsync(Statement(1), {});
+    ASSERT_TRUE(server.WaitForClosedConnections(1));
+    try {
+        runner.EndAsync({});
+        FAIL() << "no failure";
+    } catch (const RowsmithException& e) {
+        EXPECT_EQ(e.Message(), S("The sync failed and was rolled back, so the target is as it was: A transport-level error "
+                                 "occurred: The server closed the connection."));
+    }
+    EXPECT_FALSE(runner.CommitUnconfirmed());
+    EXPECT_FALSE(Sent().contains(S("tm COMMIT")));
+}
+
+// A commit that takes long (a slow log flush, a synchronous replica) is waited for like a batch:
+// no ATTENTION goes out while the server works, and the run ends committed.
+TEST_F(SyncRunnerTest, ASlowCommitIsWaitedForWithoutATimeOut)
+{
+    auto stall = std::make_shared<Tds::Stall>();
+    server.On([stall](const Request& r) -> std::optional<Response> {
+        if (r.kind != Request::Kind::Transaction || r.text != u"COMMIT")
+            return std::nullopt;
+        return Response().Stall(stall).CommitTransaction().Done();
+    });
+    SyncRunner runner(*connection, 200);
+    runner.BeginAsync(SyncHeader{}, {});
+    runner.StatementAsync(Statement(1), {});
+    std::thread releaser([&] {
+        EXPECT_TRUE(stall->WaitReached());
+        stall->Release();
+    });
+    EXPECT_NO_THROW(runner.EndAsync({}));
+    releaser.join();
+    EXPECT_FALSE(runner.CommitUnconfirmed());
+    EXPECT_EQ(Sent().mid(2), QStringList({S("batch ") + Statement(1), S("tm COMMIT")})) << "no ATTENTION, no ROLLBACK";
+}
+
 } // namespace

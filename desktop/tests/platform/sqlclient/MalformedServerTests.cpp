@@ -143,6 +143,7 @@ TEST(MalformedServer, BrokenResponsesBreakTheConnectionAsASqlFailure)
         SCOPED_TRACE(text);
         auto connection = Tessary::Tests::SqlClient::OpenTo(server);
         SqlCommand command(QString::fromLatin1(text), connection.get());
+        QString broke;
         try {
             auto reader = command.ExecuteReader();
             while (reader->Read()) {
@@ -151,10 +152,17 @@ TEST(MalformedServer, BrokenResponsesBreakTheConnectionAsASqlFailure)
         } catch (const SqlException& e) {
             EXPECT_EQ(e.Class(), 20);
             EXPECT_TRUE(e.Inner());
+            broke = e.Message();
         }
         EXPECT_EQ(connection->State(), SqlConnectionState::Broken);
+        // Every later use fails with what broke the connection.
         SqlCommand again(QStringLiteral("SELECT 1"), connection.get());
-        EXPECT_THROW(again.ExecuteNonQuery(), Core::InvalidOperationException);
+        try {
+            again.ExecuteNonQuery();
+            ADD_FAILURE() << "no failure";
+        } catch (const SqlException& e) {
+            EXPECT_EQ(e.Message(), broke);
+        }
     }
 }
 

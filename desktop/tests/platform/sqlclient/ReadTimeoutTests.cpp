@@ -40,7 +40,7 @@ protected:
         });
     }
 
-    std::shared_ptr<Tds::StallGate> gate = std::make_shared<Tds::StallGate>();
+    std::shared_ptr<Tds::Stall> gate = std::make_shared<Tds::Stall>();
     Tds::TdsTestServer server{EncryptedServer()};
     std::unique_ptr<SqlConnection> connection = OpenTo(server);
     SqlCommand command{QStringLiteral("rows"), connection.get()};

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace Tessary::Tests::SqlClient;
 namespace Tds = Tessary::Tests::Tds;
 namespace Core = Tessary::Platform::Core;
@@ -83,4 +85,63 @@ TEST_F(Transactions, DestroyingAnActiveTransactionRollsItBack)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].kind, Tds::Request::Kind::Transaction);
     EXPECT_EQ(requests[1].text, QStringLiteral("ROLLBACK"));
+}
+
+// How a commit ends when the connection breaks somewhere in its answer: only the server's own word
+// (ENVCHANGE 9) makes it committed; without it the failure is thrown and the connection is broken.
+TEST_F(Transactions, ACommitIsCommittedOnceTheServerSaidSoWhateverFollows)
+{
+    struct Case {
+        const char* name;
+        Response answer;
+        bool committed;
+    };
+    const Case cases[] = {
+        {"the whole answer", Response().CommitTransaction().Done(), true},
+        {"the answer, then the drop", Response().CommitTransaction().Done().Disconnect(), true},
+        {"the commit's ENVCHANGE, then the drop", Response().CommitTransaction().Disconnect(), true},
+        {"the commit's ENVCHANGE, then an error", Response().CommitTransaction().Error(3998, QStringLiteral("Late."), 16).Done(0, Tds::DoneStatus::Error), true},
+        {"the drop before any answer", Response().Disconnect(), false},
+    };
+    for (const Case& c : cases) {
+        Tds::TdsTestServer faulty{EncryptedServer()};
+        faulty.On([&c](const Tds::Request& r) -> std::optional<Response> {
+            if (r.kind != Tds::Request::Kind::Transaction || r.text != u"COMMIT")
+                return std::nullopt;
+            return c.answer;
+        });
+        auto open = OpenTo(faulty);
+        auto transaction = open->BeginTransaction();
+        if (c.committed) {
+            EXPECT_NO_THROW(transaction->Commit({}, 0)) << c.name;
+        } else {
+            try {
+                transaction->Commit({}, 0);
+                ADD_FAILURE() << c.name << ": no failure";
+            } catch (const SqlException& e) {
+                EXPECT_TRUE(e.Message().startsWith(u"A transport-level error occurred")) << c.name;
+            }
+            EXPECT_EQ(open->State(), SqlConnectionState::Broken) << c.name;
+        }
+        EXPECT_FALSE(transaction->IsActive()) << c.name;
+    }
+}
+
+TEST_F(Transactions, ACommitWithoutATimeOutWaitsForAStalledServerWithoutAnAttention)
+{
+    auto stall = std::make_shared<Tds::Stall>();
+    server.On([stall](const Tds::Request& r) -> std::optional<Response> {
+        if (r.kind != Tds::Request::Kind::Transaction || r.text != u"COMMIT")
+            return std::nullopt;
+        return Response().Stall(stall).CommitTransaction().Done();
+    });
+    auto transaction = connection->BeginTransaction();
+    std::thread releaser([&] {
+        ASSERT_TRUE(stall->WaitReached());
+        stall->Release();
+    });
+    EXPECT_NO_THROW(transaction->Commit({}, 0));
+    releaser.join();
+    for (const auto& request : server.Requests())
+        EXPECT_NE(request.kind, Tds::Request::Kind::Attention);
 }

@@ -355,9 +355,9 @@ Response& Response::Pause(int milliseconds)
     return *this;
 }
 
-Response& Response::Stall(std::shared_ptr<StallGate> gate)
+Response& Response::Stall(std::shared_ptr<Tds::Stall> stall)
 {
-    m_items.emplace_back(StallAt{std::move(gate)});
+    m_items.emplace_back(StallAt{std::move(stall)});
     return *this;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "support/tds/Column.h"
+#include "support/tds/Stall.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -28,16 +28,6 @@ inline constexpr std::uint16_t Final = 0x00, More = 0x01, Error = 0x02, InXact =
 }
 
 enum class DoneKind : std::uint8_t { Done = 0xFD, DoneProc = 0xFE, DoneInProc = 0xFF };
-
-// Holds a response at a Stall until the test releases it, from any thread.
-class StallGate {
-public:
-    void Release() { m_released = true; }
-    bool Released() const { return m_released; }
-
-private:
-    std::atomic<bool> m_released{false};
-};
 
 // An ERROR or INFO token's fields (MS-TDS 2.2.7.10).
 struct Message {
@@ -144,10 +134,10 @@ public:
     Response& Raw(QByteArray tokens);
     // Stops sending for a while; an ATTENTION that arrives meanwhile is honoured at once.
     Response& Pause(int milliseconds);
-    // Sends what came before at once (a packet without end of message), then stops sending
-    // until the gate is released; an ATTENTION that arrives meanwhile is honoured at once.
-    Response& Stall(std::shared_ptr<StallGate> gate);
-    // Drops the TCP connection at this point of the stream.
+    // Stops sending until the test releases the stall; what came before it is sent first.
+    Response& Stall(std::shared_ptr<Tds::Stall> stall);
+    // Drops the TCP connection at this point of the stream. Right after a DONE that ends the
+    // response, the whole answer goes out first (a drop after the answer).
     Response& Disconnect();
     // How PLP values added after this call are chunked.
     Response& Plp(PlpOptions options);
@@ -165,9 +155,9 @@ public:
     };
     struct DoneToken { DoneKind kind; std::uint16_t status; std::uint16_t curCmd; std::uint64_t count; };
     struct PauseFor { int milliseconds; };
-    struct StallAt { std::shared_ptr<StallGate> gate; };
     struct Drop {};
-    using Item = std::variant<Tokens, DoneToken, TransactionChange, Generated, PauseFor, StallAt, Drop>;
+    struct StallAt { std::shared_ptr<Tds::Stall> stall; };
+    using Item = std::variant<Tokens, DoneToken, TransactionChange, Generated, PauseFor, Drop, StallAt>;
     const std::vector<Item>& Items() const { return m_items; }
     // Whether an ERROR came after the last DONE: the DONE the server adds then carries DONE_ERROR.
     bool EndsInError() const { return m_errorPending; }

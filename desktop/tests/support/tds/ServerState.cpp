@@ -155,4 +155,17 @@ bool ServerState::WaitForRequests(std::size_t count, int timeoutMs) const
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_requests.size() >= count; });
 }
 
+void ServerState::RecordClosed()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_closed;
+    m_changed.notify_all();
+}
+
+bool ServerState::WaitForClosed(int count, int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_closed >= count; });
+}
+
 } // namespace Tessary::Tests::Tds

@@ -34,6 +34,8 @@ public:
     std::vector<LoginRecord> Logins() const;
     int Connections() const;
     bool WaitForRequests(std::size_t count, int timeoutMs) const;
+    void RecordClosed();
+    bool WaitForClosed(int count, int timeoutMs) const;
 
 private:
     void AcceptLoop();
@@ -44,6 +46,7 @@ private:
     std::map<QString, QString> m_passwords;
     std::vector<Request> m_requests;
     std::vector<LoginRecord> m_logins;
+    int m_closed = 0;
     std::vector<std::pair<std::shared_ptr<Session>, std::thread>> m_sessions;
     int m_listenFd = -1;
     int m_wakeFd = -1;

@@ -59,6 +59,7 @@ Session::Session(ServerState& server, int fd, int id)
 
 void Session::Stop()
 {
+    m_stopped = true;
     std::lock_guard lock(m_stopMutex);
     if (m_channel)
         m_channel->Shutdown();
@@ -75,8 +76,11 @@ void Session::Run()
         std::fprintf(stderr, "TDS test server: connection %d closed: %s\n", m_id, e.what());
     }
     // Closing now rather than with the server keeps long benchmark runs within the descriptor limit.
-    std::lock_guard lock(m_stopMutex);
-    m_channel.reset();
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_channel.reset();
+    }
+    m_server.RecordClosed();
 }
 
 bool Session::PreLogin()
@@ -449,9 +453,12 @@ void Session::Send(const Response& response, bool rpc)
 {
     const auto& items = response.Items();
     const int body = m_channel->PacketSize() - 8;
+    // A drop that comes last lets the DONE before it end the response.
+    const bool dropsLast = !items.empty() && std::holds_alternative<Response::Drop>(items.back());
+    const std::size_t answerEnd = items.size() - (dropsLast ? 1 : 0);
     const auto isFinalDone = [&](std::size_t i) {
         const auto* d = std::get_if<Response::DoneToken>(&items[i]);
-        return i + 1 == items.size() && d && d->kind != DoneKind::DoneInProc && (!rpc || d->kind == DoneKind::DoneProc);
+        return i + 1 == answerEnd && d && d->kind != DoneKind::DoneInProc && (!rpc || d->kind == DoneKind::DoneProc);
     };
     const auto cut = [&] {
         if (m_server.options.doneBeforeAttentionAck) {
@@ -516,13 +523,18 @@ void Session::Send(const Response& response, bool rpc)
             }
         } else if (const auto* stall = std::get_if<Response::StallAt>(&item)) {
             m_channel->FlushPartial(PacketType::TabularResult);
-            while (!stall->gate->Released()) {
-                if (Attended())
+            stall->stall->Reach();
+            while (!stall->stall->WaitReleased(std::chrono::milliseconds(5))) {
+                if (m_stopped)
+                    throw ConnectionEnded("the server stops");
+                if (stall->stall->HonoursAttention() && Attended())
                     return cut();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         } else if (std::holds_alternative<Response::Drop>(item)) {
-            m_channel->FlushPartial(PacketType::TabularResult);
+            if (i > 0 && isFinalDone(i - 1))
+                m_channel->Finish(PacketType::TabularResult);
+            else
+                m_channel->FlushPartial(PacketType::TabularResult);
             m_channel->Shutdown();
             throw ConnectionEnded("the response drops the connection");
         }

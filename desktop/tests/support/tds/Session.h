@@ -45,6 +45,7 @@ private:
     std::uint64_t m_transaction = 0;
     std::uint64_t m_lastDescriptor = 0;
     bool m_attention = false;
+    std::atomic<bool> m_stopped = false; // a stall ends when the server stops
 };
 
 } // namespace Tessary::Tests::Tds

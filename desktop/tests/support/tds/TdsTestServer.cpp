@@ -41,6 +41,11 @@ std::vector<LoginRecord> TdsTestServer::Logins() const { return m_state->Logins(
 
 int TdsTestServer::Connections() const { return m_state->Connections(); }
 
+bool TdsTestServer::WaitForClosedConnections(int count, int timeoutMs) const
+{
+    return m_state->WaitForClosed(count, timeoutMs);
+}
+
 bool TdsTestServer::WaitForRequests(std::size_t count, int timeoutMs) const
 {
     return m_state->WaitForRequests(count, timeoutMs);

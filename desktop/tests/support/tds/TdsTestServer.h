@@ -135,6 +135,8 @@ public:
     // Waits until `count` requests arrived (or the time-out passed); for asserting on what a client
     // thread sent, such as an ATTENTION.
     bool WaitForRequests(std::size_t count, int timeoutMs = 5000) const;
+    // Waits until the server has closed `count` connections, its side of the socket included.
+    bool WaitForClosedConnections(int count, int timeoutMs = 5000) const;
 
 private:
     std::unique_ptr<class ServerState> m_state;

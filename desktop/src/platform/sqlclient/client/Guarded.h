@@ -9,9 +9,10 @@ namespace Tessary::Platform::SqlClient::Detail {
 // I/O, TLS, protocol and write time-outs leave the stream at an unknown place.
 [[noreturn]] inline void Break(Session& session, const Core::Exception& cause)
 {
-    session.Broken = true;
-    throw SqlException::Client(QStringLiteral("A transport-level error occurred: %1").arg(cause.Message()), 0,
-                               std::current_exception(), 20);
+    const SqlException failure = SqlException::Client(
+        QStringLiteral("A transport-level error occurred: %1").arg(cause.Message()), 0, std::current_exception(), 20);
+    session.BreakWith(std::make_exception_ptr(failure));
+    throw failure;
 }
 
 template <class F>
@@ -31,9 +32,10 @@ auto Guarded(Session& session, F&& f) -> decltype(f())
         Break(session, e);
     } catch (const Core::TimeoutException&) {
         // A write that timed out left part of a packet on the wire: the session is lost too.
-        session.Broken = true;
         SqlException timeout = SqlException::Timeout();
-        throw SqlException(timeout.Errors(), std::current_exception());
+        const SqlException failure(timeout.Errors(), std::current_exception());
+        session.BreakWith(std::make_exception_ptr(failure));
+        throw failure;
     }
 }
 

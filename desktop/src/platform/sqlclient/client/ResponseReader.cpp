@@ -121,11 +121,12 @@ void ResponseReader::ThrowIfErrors()
     if (m_errors.isEmpty())
         return;
     SkipToEnd();
-    if (m_fatal)
-        m_session.Broken = true;
     QList<SqlError> errors;
     errors.swap(m_errors);
-    throw SqlException(std::move(errors));
+    const SqlException failure(std::move(errors));
+    if (m_fatal)
+        m_session.BreakWith(std::make_exception_ptr(failure));
+    throw failure;
 }
 
 void ResponseReader::Start(const Core::CancellationToken& token)

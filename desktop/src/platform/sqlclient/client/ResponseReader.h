@@ -92,7 +92,9 @@ private:
                 throw;
             QList<SqlError> errors;
             errors.swap(m_errors);
-            throw SqlException(std::move(errors), std::current_exception());
+            const SqlException failure(std::move(errors), std::current_exception());
+            m_session.BreakWith(std::make_exception_ptr(failure), true);
+            throw failure;
         }
     }
 

@@ -259,6 +259,9 @@ void Session::Apply(const EnvChange& change)
         ++TransactionGeneration;
         break;
     case EnvChangeType::CommitTransaction:
+        LastCommitted = change.OldBytes.empty() ? TransactionDescriptor : change.Descriptor(false);
+        TransactionDescriptor = 0;
+        break;
     case EnvChangeType::RollbackTransaction:
     case EnvChangeType::DefectTransaction:
     case EnvChangeType::TransactionEnded:

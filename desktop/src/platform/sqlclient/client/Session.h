@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -43,6 +44,19 @@ public:
     QString RoutingServer;
     std::uint16_t RoutingPort = 0;
     bool Broken = false;
+    // The failure that broke the session, so that every later call reports it rather than only
+    // that the connection is broken.
+    std::exception_ptr BrokenBy;
+    // Marks the session broken by the failure; the first one is kept unless `replace` (the same
+    // failure told with more detail).
+    void BreakWith(std::exception_ptr failure, bool replace = false)
+    {
+        Broken = true;
+        if (!BrokenBy || replace)
+            BrokenBy = std::move(failure);
+    }
+    // The descriptor of the last transaction the server said it committed (ENVCHANGE 9).
+    std::uint64_t LastCommitted = 0;
     bool ReaderOpen = false;
     // Until login ends, a time-out or cancellation fails at once (there is no request to attend).
     bool LoginPhase = true;
@@ -64,6 +78,8 @@ public:
 
     // Sends one message in packets of PacketSize (or of at most 4096 before login).
     void SendMessage(Codec::PacketType type, std::span<const std::uint8_t> payload);
+    // Between requests: the server has already closed the connection.
+    bool PeerClosed() const { return m_transport->PeerClosed(); }
     // Reads a whole message (PRELOGIN, handshake replies) into memory.
     Codec::Bytes ReceiveMessage(std::uint8_t* packetType = nullptr);
 

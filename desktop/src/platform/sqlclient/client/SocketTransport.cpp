@@ -112,6 +112,21 @@ public:
         [[maybe_unused]] auto r = ::write(m_wake.Get(), &one, sizeof one);
     }
 
+    bool PeerClosed() override
+    {
+        std::uint8_t byte;
+        for (;;) {
+            const ssize_t n = ::recv(m_fd.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n == 0)
+                return true;
+            if (n > 0)
+                return false;
+            if (errno == EINTR)
+                continue;
+            return errno != EAGAIN && errno != EWOULDBLOCK;
+        }
+    }
+
 private:
     Fd m_fd;
     Fd m_wake;

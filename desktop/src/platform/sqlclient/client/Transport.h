@@ -29,6 +29,9 @@ public:
     virtual std::size_t Read(std::span<std::uint8_t> buffer, Deadline deadline) = 0;
     // Makes a blocked Read return 0 soon.
     virtual void Wake() = 0;
+    // Whether the peer has already closed the stream, seen without waiting (a request sent now
+    // could not reach it).
+    virtual bool PeerClosed() { return false; }
 };
 
 // Where the connection's TCP (and SQL Browser UDP) traffic goes; tests inject their own.
