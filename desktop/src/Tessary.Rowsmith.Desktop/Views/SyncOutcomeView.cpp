@@ -37,8 +37,13 @@ void SyncOutcomeView::Show()
     const auto text = [&](std::optional<QString> ViewModels::SyncOutcome::*field) {
         return outcome ? (*outcome).*field : std::nullopt;
     };
-    m_error->SetText(text(&ViewModels::SyncOutcome::Error));
-    m_message->SetText(text(&ViewModels::SyncOutcome::Message));
+    std::optional<QString> error = text(&ViewModels::SyncOutcome::Error);
+    const std::optional<QString> message = text(&ViewModels::SyncOutcome::Message);
+    // A report that begins with its own warning (a commit whose outcome is unknown) says it once.
+    if (error && message && message->startsWith(*error))
+        error.reset();
+    m_error->SetText(error);
+    m_message->SetText(message);
     m_compareError->SetText(text(&ViewModels::SyncOutcome::CompareError));
     setVisible(!m_error->isHidden() || !m_message->isHidden() || !m_compareError->isHidden());
 }

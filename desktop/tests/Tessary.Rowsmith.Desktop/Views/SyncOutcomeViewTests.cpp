@@ -97,5 +97,26 @@ TEST_F(SyncOutcomeViewTest, AFailedSyncsLongErrorShowsOnceInAFewLinesAndStaysWho
     EXPECT_FALSE(Shown(view, "Error")) << "the same failure is not shown twice";
 }
 
+TEST_F(SyncOutcomeViewTest, ACommitOfUnknownOutcomeIsSaidOnce)
+{
+    auto vm = Compared();
+    ComparisonView view(vm.get());
+    view.resize(1000, 700);
+    view.show();
+    server.On([](const Tds::Request& r) { return r.kind == Tds::Request::Kind::Transaction && r.text == u"COMMIT"; },
+              Tds::Response().Disconnect());
+    Confirm();
+    Run(vm->SyncAsync({}));
+    ASSERT_TRUE(vm->LastSync().has_value());
+    ASSERT_EQ(vm->LastSync()->What, SyncOutcome::Kind::Unconfirmed);
+    PumpQueued();
+
+    QLabel* message = Text(view, "SyncMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(Shown(view, "SyncMessage"));
+    EXPECT_TRUE(message->text().startsWith(SyncOutcome::UnconfirmedText()));
+    EXPECT_FALSE(Shown(view, "SyncError")) << "the warning the report begins with is not shown twice";
+}
+
 } // namespace
 } // namespace Tessary::Tests::Comparison
