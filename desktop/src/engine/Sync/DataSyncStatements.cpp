@@ -1,5 +1,6 @@
 #include "engine/Sync/DataSync.h"
 
+#include "engine/DataValueAs.h"
 #include "engine/NameLookup.h"
 #include "engine/RowQuery.h"
 #include "engine/SqlLiterals.h"
@@ -17,6 +18,15 @@ const QString CrLf = QStringLiteral("\r\n");
 QString Literal(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values, int i)
 {
     return SqlLiterals::Format(values[i], kinds[i], pair.Columns[i].TargetType());
+}
+
+// The literal into the statement; binary values as bytes, so that a large one is never text.
+void AppendLiteral(SyncStatement& statement, const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values, int i)
+{
+    if (kinds[i] == ValueKind::Binary && !IsNull(values[i]))
+        statement.AppendBytes(DataValueAs<QByteArray>(values[i], kinds[i]));
+    else
+        statement.Append(Literal(pair, kinds, values, i));
 }
 
 // " AND (<filter>)" for a filter that is not blank; the compare has already checked it.
@@ -38,19 +48,41 @@ QString DataSync::Delete(const TablePair& pair, const QList<ValueKind>& kinds, c
 
 QString DataSync::Insert(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source)
 {
-    QStringList names, literals;
+    return InsertStatement(pair, kinds, source).Text();
+}
+
+SyncStatement DataSync::InsertStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source)
+{
+    SyncStatement statement(QStringLiteral("INSERT INTO ") + RowQuery::Name(pair.Target) + QStringLiteral(" ("));
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
-        names.append(TableScript::Quote(pair.Columns[i].Target.Name));
-        literals.append(Literal(pair, kinds, source, i));
+        if (i > 0)
+            statement.Append(u", ");
+        statement.Append(TableScript::Quote(pair.Columns[i].Target.Name));
     }
-    return QStringLiteral("INSERT INTO ") + RowQuery::Name(pair.Target) + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-           u')' + CrLf + QStringLiteral("VALUES (") + literals.join(QStringLiteral(", ")) + QStringLiteral(");");
+    statement.Append(QStringLiteral(")") + CrLf + QStringLiteral("VALUES ("));
+    for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
+        if (i > 0)
+            statement.Append(u", ");
+        AppendLiteral(statement, pair, kinds, source, i);
+    }
+    statement.Append(u");");
+    return statement;
 }
 
 std::optional<QString> DataSync::Update(const TablePair& pair, const QList<ValueKind>& kinds, const RowDifference& difference,
                                         QStringList& identityNames, const std::optional<QString>& where)
 {
-    QStringList assignments;
+    if (const auto statement = UpdateStatement(pair, kinds, difference, identityNames, where))
+        return statement->Text();
+    return std::nullopt;
+}
+
+std::optional<SyncStatement> DataSync::UpdateStatement(const TablePair& pair, const QList<ValueKind>& kinds,
+                                                       const RowDifference& difference, QStringList& identityNames,
+                                                       const std::optional<QString>& where)
+{
+    SyncStatement statement(QStringLiteral("UPDATE ") + RowQuery::Name(pair.Target) + CrLf + QStringLiteral("SET "));
+    bool assigned = false;
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
         const ColumnPair& column = pair.Columns[i];
         if (!difference.Columns.contains(column.Source.Name))
@@ -60,14 +92,16 @@ std::optional<QString> DataSync::Update(const TablePair& pair, const QList<Value
                 identityNames.append(column.Source.Name);
             continue;
         }
-        assignments.append(TableScript::Quote(column.Target.Name) + QStringLiteral(" = ") +
-                           Literal(pair, kinds, *difference.Source, i));
+        if (assigned)
+            statement.Append(QStringLiteral(",") + CrLf + QStringLiteral("    "));
+        statement.Append(TableScript::Quote(column.Target.Name) + QStringLiteral(" = "));
+        AppendLiteral(statement, pair, kinds, *difference.Source, i);
+        assigned = true;
     }
-    if (assignments.isEmpty())
+    if (!assigned)
         return std::nullopt;
-    return QStringLiteral("UPDATE ") + RowQuery::Name(pair.Target) + CrLf + QStringLiteral("SET ") +
-           assignments.join(QStringLiteral(",") + CrLf + QStringLiteral("    ")) + CrLf + QStringLiteral("WHERE ") +
-           Condition(pair, kinds, *difference.Target) + FilterPart(where) + u';';
+    statement.Append(CrLf + QStringLiteral("WHERE ") + Condition(pair, kinds, *difference.Target) + FilterPart(where) + u';');
+    return statement;
 }
 
 QString DataSync::Condition(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values)

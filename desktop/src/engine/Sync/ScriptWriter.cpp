@@ -103,7 +103,7 @@ void ScriptWriter::CommentAsync(const QString& text, CancellationToken token)
     m_previousSpannedLines = false;
 }
 
-void ScriptWriter::StatementAsync(const QString& sql, CancellationToken token)
+void ScriptWriter::BeforeStatementAsync(const QString& sql, qint64 size, CancellationToken token)
 {
     if (BatchSeparator::Matches(sql))
         throw RowsmithException(QStringLiteral("A name holds a line that reads GO, which would split the script.") + Instead);
@@ -113,17 +113,40 @@ void ScriptWriter::StatementAsync(const QString& sql, CancellationToken token)
     if (sql.contains(u"$("))
         throw RowsmithException(QStringLiteral("A name holds $(, which script tools would replace with a variable's value.") +
                                 Instead);
-    if (m_batchStatements >= m_statementsPerBatch ||
-        (m_batchStatements > 0 && m_batchCharacters + sql.size() > BatchCharacters)) {
+    if (m_batchStatements >= m_statementsPerBatch || (m_batchStatements > 0 && m_batchCharacters + size > BatchCharacters)) {
         Line(u"GO", token);
         StartBatchAsync(token);
     }
     if (m_previousSpannedLines)
         Line(u"", token);
-    Line(sql, token);
+}
+
+void ScriptWriter::AfterStatement(const QString& sql, qint64 size)
+{
     m_previousSpannedLines = sql.contains(u'\n');
     ++m_batchStatements;
-    m_batchCharacters += sql.size();
+    m_batchCharacters += size;
+}
+
+void ScriptWriter::StatementAsync(const QString& sql, CancellationToken token)
+{
+    BeforeStatementAsync(sql, sql.size(), token);
+    Line(sql, token);
+    AfterStatement(sql, sql.size());
+}
+
+void ScriptWriter::StatementPartsAsync(const SyncStatement& statement, CancellationToken token)
+{
+    if (!statement.HoldsBytes()) {
+        StatementAsync(statement.Text(), token);
+        return;
+    }
+    const QString outline = statement.Outline();
+    BeforeStatementAsync(outline, statement.Size(), token);
+    Platform::Core::ThrowIfCancellationRequested(token);
+    statement.Write([this](QStringView piece) { m_output.Write(piece); });
+    m_output.Write(u"\r\n");
+    AfterStatement(outline, statement.Size());
 }
 
 void ScriptWriter::EndAsync(CancellationToken token)
