@@ -8,7 +8,8 @@
 //   tessary_bench_shapes c [rows]    500 columns x 20,000 rows
 //   tessary_bench_shapes d [tables]  2,000 tables x 500 rows, the open comparison against reading every table once
 //   tessary_bench_shapes e [MB]      one row whose varbinary(max) value is 256 MB, compared and scripted
-//   tessary_bench_shapes f [rows]    the sync script of 1,000,000 rows only in the source, against comparing them
+//   tessary_bench_shapes f [rows]    the sync script of 1,000,000 changed rows (UPDATEs), against comparing them
+//   tessary_bench_shapes f-insert [rows]   the same for 1,000,000 rows only in the source (INSERTs)
 
 #include "engine/RowComparer.h"
 #include "engine/RowQuery.h"
@@ -304,6 +305,20 @@ Shape OneLargeValue(std::uint64_t bytes)
     return s;
 }
 
+// Every row differs in its name, so each becomes an UPDATE.
+Shape AllChanged(std::uint64_t rows)
+{
+    Shape s = SmallTable(rows);
+    s.targetCount = [](std::uint64_t n) { return n; };
+    s.targetId = [](std::uint64_t j) { return std::int64_t(j + 1); };
+    s.write = [](std::int64_t id, bool target, RowWriter& row) {
+        row.Int(id);
+        row.Text(target ? QStringLiteral("Changed") : QStringLiteral("Standing order"));
+        row.Decimal(id * 137 % 10'000'000);
+    };
+    return s;
+}
+
 // Every source row is missing from the target, so each becomes an INSERT.
 Shape AllInserts(std::uint64_t rows)
 {
@@ -338,6 +353,9 @@ int main(int argc, char** argv)
         shape = OneLargeValue(count(256) * 1024 * 1024);
         title = "row whose varbinary(max) value has the size in MB given";
     } else if (which == "f") {
+        shape = AllChanged(count(1'000'000));
+        title = "rows changed in the target, scripted as UPDATEs";
+    } else if (which == "f-insert") {
         shape = AllInserts(count(1'000'000));
         title = "rows only in the source, scripted as INSERTs";
     } else {
@@ -366,7 +384,7 @@ int main(int argc, char** argv)
         std::printf("  peak memory / value: compare %.2f, script %.2f (target under 3) %s\n", double(c.measuredPeakKb) / valueKb,
                     double(w.measuredPeakKb) / valueKb,
                     double(std::max(c.measuredPeakKb, w.measuredPeakKb)) < 3 * valueKb ? "met" : "MISSED");
-    } else if (which == "f") {
+    } else if (which == "f" || which == "f-insert") {
         PrintRounds("script", "compare", Alternate(script, compare), 3.0);
     } else {
         PrintRounds("compare", "read both", Alternate(compare, read), which == "d" ? 1.5 : 1.15);

@@ -174,7 +174,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
                                     "they are left as they are."));
     if (!commented && updated + inserted > 0)
         spool.CommentAsync(table, token);
-    updates.ReplayAsync(spool, nullptr, token);
+    updates.CopyTo(spool, token);
     if (inserted > 0) {
         bool identity = false;
         for (const ColumnPair& column : pair.Columns)
@@ -182,7 +182,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
         const QString name = RowQuery::Name(pair.Target);
         if (identity)
             spool.StatementAsync(QStringLiteral("SET IDENTITY_INSERT ") + name + QStringLiteral(" ON;"), token);
-        inserts.ReplayAsync(spool, nullptr, token);
+        inserts.CopyTo(spool, token);
         if (identity)
             spool.StatementAsync(QStringLiteral("SET IDENTITY_INSERT ") + name + QStringLiteral(" OFF;"), token);
     }

@@ -106,22 +106,29 @@ std::optional<SyncStatement> DataSync::UpdateStatement(const TablePair& pair, co
 
 QString DataSync::Condition(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values)
 {
-    QStringList terms;
+    QString condition;
     for (const ColumnPair& key : pair.Key) {
         const int i = IndexOf(pair, key);
+        if (!condition.isEmpty())
+            condition += QStringLiteral(" AND ");
         const QString q = TableScript::Quote(key.Target.Name);
+        condition += q;
         if (IsNull(values[i])) {
-            terms.append(q + QStringLiteral(" IS NULL"));
+            condition += QStringLiteral(" IS NULL");
             continue;
         }
         const QString literal = Literal(pair, kinds, values, i);
-        if (kinds[i] == ValueKind::Text)
-            terms.append(q + QStringLiteral(" = ") + literal + QStringLiteral(" AND ") + q + QStringLiteral(" = (") + literal +
-                         QStringLiteral(") COLLATE Latin1_General_BIN2"));
-        else
-            terms.append(q + QStringLiteral(" = ") + literal);
+        condition += QStringLiteral(" = ");
+        condition += literal;
+        if (kinds[i] == ValueKind::Text) {
+            condition += QStringLiteral(" AND ");
+            condition += q;
+            condition += QStringLiteral(" = (");
+            condition += literal;
+            condition += QStringLiteral(") COLLATE Latin1_General_BIN2");
+        }
     }
-    return terms.join(QStringLiteral(" AND "));
+    return condition;
 }
 
 int DataSync::IndexOf(const TablePair& pair, const ColumnPair& key)

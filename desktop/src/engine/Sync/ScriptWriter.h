@@ -34,7 +34,7 @@ private:
     void StartBatchAsync(Platform::Core::CancellationToken token);
     // Refuses a statement by its outline, then starts a new batch when this one is full.
     void BeforeStatementAsync(const QString& outline, qint64 size, Platform::Core::CancellationToken token);
-    void AfterStatement(const QString& outline, qint64 size);
+    void AfterStatement(qint64 size);
     void Line(QStringView text, Platform::Core::CancellationToken token) { m_output.WriteLineAsync(text, token); }
 
     TextWriter& m_output;
@@ -42,6 +42,7 @@ private:
     qint64 m_batchCharacters = 0;
     qint32 m_batchStatements = 0;
     bool m_previousSpannedLines = false;
+    bool m_spansLines = false;
 };
 
 } // namespace Tessary::Rowsmith

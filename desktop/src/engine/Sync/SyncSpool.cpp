@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QUuid>
 
 #include <cerrno>
@@ -220,9 +221,38 @@ void DataSync::SyncSpool::StatementPartsAsync(const SyncStatement& statement, Pl
 
 void DataSync::SyncSpool::Append(quint8 kind, const QString& text)
 {
-    m_buffer.append(Record(kind, text));
+    // As Record writes it, through buffers that stay: one statement a row must cost no allocation.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    m_utf8.resize(utf8.requiredSpace(text.size()));
+    m_utf8.resize(utf8.appendToBuffer(m_utf8.data(), text) - m_utf8.constData());
+    m_buffer.append(static_cast<char>(kind));
+    AppendLength(quint64(m_utf8.size()));
+    m_buffer.append(m_utf8);
     if (m_buffer.size() >= BufferBytes)
         Drain();
+}
+
+void DataSync::SyncSpool::CopyTo(SyncSpool& other, Platform::Core::CancellationToken token)
+{
+    Drain();
+    if (::lseek(m_file, 0, SEEK_SET) < 0)
+        Fail(QStringLiteral("read"), m_path, errno);
+    other.Drain();
+    QByteArray chunk(BufferBytes, Qt::Uninitialized);
+    for (;;) {
+        Platform::Core::ThrowIfCancellationRequested(token);
+        const ssize_t got = ::read(m_file, chunk.data(), static_cast<size_t>(chunk.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            Fail(QStringLiteral("read"), m_path, errno);
+        if (got == 0)
+            break;
+        other.WriteAll(chunk.constData(), got);
+    }
+    // Appends after this go on at the end.
+    if (::lseek(m_file, 0, SEEK_END) < 0)
+        Fail(QStringLiteral("read"), m_path, errno);
 }
 
 void DataSync::SyncSpool::Drain()

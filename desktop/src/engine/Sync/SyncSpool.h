@@ -33,6 +33,9 @@ public:
     // progress callback, with their index among the comments, before they reach the writer.
     void ReplayAsync(ISyncWriter& writer, const ReplayProgress& progress, Platform::Core::CancellationToken token);
 
+    // Everything appended so far onto the end of the other spool, as the file holds it.
+    void CopyTo(SyncSpool& other, Platform::Core::CancellationToken token);
+
     // The name the file had in the temporary folder.
     const QString& Path() const noexcept { return m_path; }
     // One record as the file holds it.
@@ -47,6 +50,7 @@ private:
     QString m_path;
     int m_file = -1;
     QByteArray m_buffer;
+    QByteArray m_utf8; // a statement's text as it goes into the buffer
 };
 
 } // namespace Tessary::Rowsmith

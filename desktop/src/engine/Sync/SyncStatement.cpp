@@ -15,8 +15,11 @@ void SyncStatement::Append(QStringView text)
 {
     if (text.isEmpty())
         return;
-    if (m_parts.isEmpty() || m_parts.back().IsBytes)
+    if (m_parts.isEmpty() || m_parts.back().IsBytes) {
         m_parts.append(Part{});
+        // Most statements fit: one allocation for the whole text rather than one per doubling.
+        m_parts.back().Text.reserve(std::max<qsizetype>(text.size(), 192));
+    }
     m_parts.back().Text.append(text);
     m_size += text.size();
 }
