@@ -214,18 +214,19 @@ inline Rounds Alternate(const std::function<Sample()>& measured, const std::func
 }
 
 // The medians of both sides, the ratios (min / median / max, wall and CPU) against a target on
-// the median, and the peaks; true when the target was met (wall and CPU).
+// the median (none when it is 0), and the peaks; true when the target was met (wall and CPU).
 inline bool PrintRounds(const char* measured, const char* reference, const Rounds& r, double target)
 {
     std::printf("  %-22s %8.3f s wall  %8.3f s CPU  peak +%ld kB\n", measured, r.measuredWall.median, r.measuredCpu.median,
                 r.measuredPeakKb);
     std::printf("  %-22s %8.3f s wall  %8.3f s CPU  peak +%ld kB\n", reference, r.referenceWall.median, r.referenceCpu.median,
                 r.referencePeakKb);
-    const bool met = r.ratioWall.median <= target && r.ratioCpu.median <= target;
+    const bool met = target <= 0 || (r.ratioWall.median <= target && r.ratioCpu.median <= target);
     char label[96];
     std::snprintf(label, sizeof label, "%s / %s", measured, reference);
-    char verdict[64];
-    std::snprintf(verdict, sizeof verdict, "(target at most %.2f) %s", target, met ? "met" : "MISSED");
+    char verdict[64] = "";
+    if (target > 0)
+        std::snprintf(verdict, sizeof verdict, "(target at most %.2f) %s", target, met ? "met" : "MISSED");
     PrintSpread(label, r.ratioWall, r.ratioCpu, verdict);
     std::fflush(stdout);
     return met;

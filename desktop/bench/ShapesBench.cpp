@@ -378,9 +378,9 @@ int main(int argc, char** argv)
     if (which == "e") {
         const double valueKb = double(shape.rows == 1 ? count(256) * 1024 : 0);
         const Rounds c = Alternate(compare, read);
-        PrintRounds("compare", "read both", c, 1e9);
+        PrintRounds("compare", "read both", c, 0);
         const Rounds w = Alternate(script, read);
-        PrintRounds("script", "read both", w, 1e9);
+        PrintRounds("script", "read both", w, 0);
         std::printf("  peak memory / value: compare %.2f, script %.2f (target under 3) %s\n", double(c.measuredPeakKb) / valueKb,
                     double(w.measuredPeakKb) / valueKb,
                     double(std::max(c.measuredPeakKb, w.measuredPeakKb)) < 3 * valueKb ? "met" : "MISSED");

@@ -113,6 +113,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i)
         allPositions.append(i);
 
+    const StatementNames names = StatementNames::Of(pair);
     const auto onDifference = [&](const RowDifference& difference, CancellationToken t) {
         if (!choice.Allows(pair, difference)) {
             ++skipped;
@@ -134,14 +135,14 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
             break;
         case RowState::OnlyInSource: {
             UndecodedValues::Check(pair, *difference.Source, allPositions, false);
-            const SyncStatement statement = InsertStatement(pair, kinds, *difference.Source);
+            const SyncStatement statement = InsertStatement(pair, kinds, *difference.Source, names);
             CheckStatementSize(pair, kinds, *difference.Source, allPositions, statement.Size(), maxStatementBytes);
             inserts.StatementPartsAsync(statement, t);
             ++inserted;
             break;
         }
         default:
-            if (const auto update = UpdateStatement(pair, kinds, difference, identityNames, where)) {
+            if (const auto update = UpdateStatement(pair, kinds, difference, identityNames, where, names)) {
                 QList<int> changed;
                 for (int i : allPositions)
                     if (difference.Columns.contains(pair.Columns[i].Source.Name))

@@ -64,13 +64,21 @@ public:
     static QString Delete(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& target,
                           const std::optional<QString>& where);
     static QString Insert(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source);
-    static SyncStatement InsertStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source);
+    // The quoted names a table's statements repeat, made once a table rather than once a row.
+    struct StatementNames {
+        QString Table{};
+        QStringList Columns{};
+        QString InsertHead{}; // INSERT INTO <table> (<columns>) CR LF VALUES (
+        static StatementNames Of(const TablePair& pair);
+    };
+    static SyncStatement InsertStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source,
+                                         const StatementNames& names);
     // None when only identity columns differ; their names are added to identityNames.
     static std::optional<QString> Update(const TablePair& pair, const QList<ValueKind>& kinds, const RowDifference& difference,
                                          QStringList& identityNames, const std::optional<QString>& where);
     static std::optional<SyncStatement> UpdateStatement(const TablePair& pair, const QList<ValueKind>& kinds,
                                                         const RowDifference& difference, QStringList& identityNames,
-                                                        const std::optional<QString>& where);
+                                                        const std::optional<QString>& where, const StatementNames& names);
     static QString Condition(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values);
     // The switch-off and switch-on statements of the changing tables' foreign keys and triggers.
     static std::pair<QStringList, QStringList> Switches(const QList<TablePair>& changing,

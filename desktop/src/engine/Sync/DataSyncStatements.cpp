@@ -46,20 +46,26 @@ QString DataSync::Delete(const TablePair& pair, const QList<ValueKind>& kinds, c
            Condition(pair, kinds, target) + FilterPart(where) + u';';
 }
 
-QString DataSync::Insert(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source)
+DataSync::StatementNames DataSync::StatementNames::Of(const TablePair& pair)
 {
-    return InsertStatement(pair, kinds, source).Text();
+    StatementNames names;
+    names.Table = RowQuery::Name(pair.Target);
+    for (const ColumnPair& column : pair.Columns)
+        names.Columns.append(TableScript::Quote(column.Target.Name));
+    names.InsertHead = QStringLiteral("INSERT INTO ") + names.Table + QStringLiteral(" (") + names.Columns.join(QStringLiteral(", ")) +
+                       u')' + CrLf + QStringLiteral("VALUES (");
+    return names;
 }
 
-SyncStatement DataSync::InsertStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source)
+QString DataSync::Insert(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source)
 {
-    SyncStatement statement(QStringLiteral("INSERT INTO ") + RowQuery::Name(pair.Target) + QStringLiteral(" ("));
-    for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
-        if (i > 0)
-            statement.Append(u", ");
-        statement.Append(TableScript::Quote(pair.Columns[i].Target.Name));
-    }
-    statement.Append(QStringLiteral(")") + CrLf + QStringLiteral("VALUES ("));
+    return InsertStatement(pair, kinds, source, StatementNames::Of(pair)).Text();
+}
+
+SyncStatement DataSync::InsertStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source,
+                                        const StatementNames& names)
+{
+    SyncStatement statement(names.InsertHead);
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
         if (i > 0)
             statement.Append(u", ");
@@ -72,16 +78,16 @@ SyncStatement DataSync::InsertStatement(const TablePair& pair, const QList<Value
 std::optional<QString> DataSync::Update(const TablePair& pair, const QList<ValueKind>& kinds, const RowDifference& difference,
                                         QStringList& identityNames, const std::optional<QString>& where)
 {
-    if (const auto statement = UpdateStatement(pair, kinds, difference, identityNames, where))
+    if (const auto statement = UpdateStatement(pair, kinds, difference, identityNames, where, StatementNames::Of(pair)))
         return statement->Text();
     return std::nullopt;
 }
 
 std::optional<SyncStatement> DataSync::UpdateStatement(const TablePair& pair, const QList<ValueKind>& kinds,
                                                        const RowDifference& difference, QStringList& identityNames,
-                                                       const std::optional<QString>& where)
+                                                       const std::optional<QString>& where, const StatementNames& names)
 {
-    SyncStatement statement(QStringLiteral("UPDATE ") + RowQuery::Name(pair.Target) + CrLf + QStringLiteral("SET "));
+    SyncStatement statement(QStringLiteral("UPDATE ") + names.Table + CrLf + QStringLiteral("SET "));
     bool assigned = false;
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
         const ColumnPair& column = pair.Columns[i];
@@ -94,7 +100,8 @@ std::optional<SyncStatement> DataSync::UpdateStatement(const TablePair& pair, co
         }
         if (assigned)
             statement.Append(QStringLiteral(",") + CrLf + QStringLiteral("    "));
-        statement.Append(TableScript::Quote(column.Target.Name) + QStringLiteral(" = "));
+        statement.Append(names.Columns[i]);
+        statement.Append(u" = ");
         AppendLiteral(statement, pair, kinds, *difference.Source, i);
         assigned = true;
     }
