@@ -171,18 +171,30 @@ private:
         return true;
     }
 
-    // The engine's order for text (DataValues::Order): code units, the shorter text padded with spaces.
+    // The engine's order for text (DataValues::Order): code units, the shorter text padded with
+    // spaces. Four code units a step while they agree: keys mostly share long prefixes.
     static int OrderText(const RawKeyPart& x, const RawKeyPart& y) noexcept
     {
         const auto* a = reinterpret_cast<const char16_t*>(static_cast<quintptr>(x.High));
         const auto* b = reinterpret_cast<const char16_t*>(static_cast<quintptr>(y.High));
-        const quint64 n = std::max(x.Low, y.Low);
-        for (quint64 i = 0; i < n; ++i) {
-            const char16_t p = i < x.Low ? a[i] : u' ';
-            const char16_t q = i < y.Low ? b[i] : u' ';
+        const quint64 common = std::min(x.Low, y.Low);
+        quint64 i = 0;
+        for (; i + 4 <= common; i += 4) {
+            quint64 p, q;
+            std::memcpy(&p, a + i, sizeof p);
+            std::memcpy(&q, b + i, sizeof q);
             if (p != q)
-                return p < q ? -1 : 1;
+                break;
         }
+        for (; i < common; ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i] ? -1 : 1;
+        // Past the shorter text, the longer one against spaces.
+        const bool xLonger = x.Low > y.Low;
+        const char16_t* longer = xLonger ? a : b;
+        for (const quint64 n = std::max(x.Low, y.Low); i < n; ++i)
+            if (longer[i] != u' ')
+                return (longer[i] < u' ') == xLonger ? -1 : 1;
         return 0;
     }
 };

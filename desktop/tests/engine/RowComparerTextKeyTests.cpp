@@ -49,6 +49,11 @@ std::vector<Case> Cases()
          {{u"0123456789012345678901234567890123456780", u"1"}, {u"0123456789012345678901234567890123456781", u"2"}},
          {{u"0123456789012345678901234567890123456780", u"1"}, {u"0123456789012345678901234567890123456781", u"x"}},
          {S("Different 0123456789012345678901234567890123456781 [Note]")}},
+        // Prefixes of four code units and more agree; the difference lies past them, or past the shorter text.
+        {"SharedPrefixes", {{"Name", "nvarchar(40)"}, {"Note", "nvarchar(10)"}}, 1, {name("Name"), note}, {name("Name"), note},
+         {{u"abcdefgh\x01", u"1"}, {u"abcdefgh", u"2"}, {u"abcdefgh  x", u"3"}, {u"abcdefgi", u"4"}, {u"abcdffff", u"5"}},
+         {{u"abcdefgh\x01", u"1"}, {u"abcdefgh   ", u"2"}, {u"abcdefgh  y", u"3"}, {u"abcdefgi", u"4"}},
+         {S("OnlyInSource abcdefgh  x"), S("OnlyInTarget abcdefgh  y"), S("OnlyInSource abcdffff")}},
         {"NcharAgainstNvarchar", {{"Code", "nchar(5)"}, {"Note", "nvarchar(10)"}}, 1, {TdsColumn::NChar(S("Code"), 5), note},
          {TdsColumn::NVarChar(S("Code"), 5), note},
          {{u"ab   ", u"1"}, {u"b    ", u"2"}}, {{u"ab", u"1"}, {u"b", u"x"}, {u"c", u"3"}},
