@@ -14,12 +14,17 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Tessary::Bench {
@@ -124,6 +129,163 @@ inline void PrintSpread(const char* label, const Spread& wall, const Spread& cpu
 {
     std::printf("  %-28s wall %5.2f / %5.2f / %5.2f   CPU %5.2f / %5.2f / %5.2f  %s\n", label, wall.min, wall.median,
                 wall.max, cpu.min, cpu.median, cpu.max, target);
+}
+
+// Peak resident memory since the last ResetPeak, in kB (Linux: VmHWM, reset through clear_refs).
+inline long PeakKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// Resident memory now, in kB.
+inline long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+inline void ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+// One timed run: wall and calling-thread CPU seconds, and how far resident memory rose above
+// where it stood when the run began.
+struct Sample {
+    double wall = 0;
+    double cpu = 0;
+    long peakKb = 0;
+};
+
+inline Sample Measure(const std::function<void()>& run)
+{
+    ResetPeak();
+    const long before = ResidentKb();
+    const double cpuStart = ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    Sample s;
+    s.wall = Seconds(std::chrono::steady_clock::now() - start);
+    s.cpu = ThreadCpuSeconds() - cpuStart;
+    s.peakKb = PeakKb() - before;
+    return s;
+}
+
+// A measured run against its reference run, taken in turn Runs times: the machine is shared, so
+// every ratio is taken within one round, where both its sides met the same load.
+struct Rounds {
+    Spread measuredWall, measuredCpu, referenceWall, referenceCpu, ratioWall, ratioCpu;
+    long measuredPeakKb = 0, referencePeakKb = 0;
+};
+
+inline Rounds Alternate(const std::function<Sample()>& measured, const std::function<Sample()>& reference)
+{
+    std::vector<double> mw, mc, rw, rc, qw, qc;
+    Rounds r;
+    for (int run = 0; run < Runs; ++run) {
+        const Sample ref = reference();
+        const Sample m = measured();
+        rw.push_back(ref.wall);
+        rc.push_back(ref.cpu);
+        mw.push_back(m.wall);
+        mc.push_back(m.cpu);
+        qw.push_back(m.wall / ref.wall);
+        qc.push_back(m.cpu / ref.cpu);
+        r.measuredPeakKb = std::max(r.measuredPeakKb, m.peakKb);
+        r.referencePeakKb = std::max(r.referencePeakKb, ref.peakKb);
+    }
+    r.measuredWall = SpreadOf(mw);
+    r.measuredCpu = SpreadOf(mc);
+    r.referenceWall = SpreadOf(rw);
+    r.referenceCpu = SpreadOf(rc);
+    r.ratioWall = SpreadOf(qw);
+    r.ratioCpu = SpreadOf(qc);
+    return r;
+}
+
+// The medians of both sides, the ratios (min / median / max, wall and CPU) against a target on
+// the median (none when it is 0), and the peaks; true when the target was met (wall and CPU).
+inline bool PrintRounds(const char* measured, const char* reference, const Rounds& r, double target)
+{
+    std::printf("  %-22s %8.3f s wall  %8.3f s CPU  peak +%ld kB\n", measured, r.measuredWall.median, r.measuredCpu.median,
+                r.measuredPeakKb);
+    std::printf("  %-22s %8.3f s wall  %8.3f s CPU  peak +%ld kB\n", reference, r.referenceWall.median, r.referenceCpu.median,
+                r.referencePeakKb);
+    const bool met = target <= 0 || (r.ratioWall.median <= target && r.ratioCpu.median <= target);
+    char label[96];
+    std::snprintf(label, sizeof label, "%s / %s", measured, reference);
+    char verdict[64] = "";
+    if (target > 0)
+        std::snprintf(verdict, sizeof verdict, "(target at most %.2f) %s", target, met ? "met" : "MISSED");
+    PrintSpread(label, r.ratioWall, r.ratioCpu, verdict);
+    std::fflush(stdout);
+    return met;
+}
+
+// Test servers in a child process of their own, so that neither their memory nor their CPU
+// counts in the figures of the process that measures. Call before any thread starts: the child
+// builds the servers, tells their ports and CA files through a pipe, and lives until the parent
+// exits.
+struct ServedEndpoint {
+    std::uint16_t port = 0;
+    QString caFile;
+};
+
+inline std::vector<ServedEndpoint> ServeInChild(int count, const std::function<void(std::vector<Tests::Tds::TdsTestServer*>&)>& serve)
+{
+    int toParent[2], fromParent[2];
+    if (::pipe(toParent) != 0 || ::pipe(fromParent) != 0)
+        std::abort();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(toParent[0]);
+        ::close(fromParent[1]);
+        Tests::Tds::ServerOptions options;
+        options.encryption = Tests::Tds::Encryption::On;
+        std::vector<std::unique_ptr<Tests::Tds::TdsTestServer>> servers;
+        std::vector<Tests::Tds::TdsTestServer*> raw;
+        for (int i = 0; i < count; ++i)
+            raw.push_back(servers.emplace_back(std::make_unique<Tests::Tds::TdsTestServer>(options)).get());
+        serve(raw);
+        std::string told;
+        for (auto* s : raw)
+            told += std::to_string(s->Port()) + "\n" + s->CaFile().toStdString() + "\n";
+        if (::write(toParent[1], told.data(), told.size()) != ssize_t(told.size()))
+            std::_Exit(1);
+        ::close(toParent[1]);
+        char byte;
+        while (::read(fromParent[0], &byte, 1) > 0) {
+        }
+        std::_Exit(0);
+    }
+    ::close(toParent[1]);
+    ::close(fromParent[0]);
+    std::string told;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(toParent[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, std::size_t(got));
+    ::close(toParent[0]);
+    // fromParent[1] stays open: the child ends when this process does.
+    std::vector<ServedEndpoint> endpoints;
+    std::size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t a = told.find('\n', at), b = told.find('\n', a + 1);
+        if (a == std::string::npos || b == std::string::npos)
+            std::abort();
+        endpoints.push_back({std::uint16_t(std::stoi(told.substr(at, a - at))), QString::fromStdString(told.substr(a + 1, b - a - 1))});
+        at = b + 1;
+    }
+    return endpoints;
 }
 
 } // namespace Tessary::Bench

@@ -115,23 +115,6 @@ TablePair Pair()
     return TableMatcher::Pair(table, table, std::nullopt).Pair.value();
 }
 
-// Peak resident memory since the last reset, in kB (Linux: VmHWM, reset through clear_refs).
-long PeakKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-void ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
 double TimeCompare(TdsTestServer& source, TdsTestServer& target, std::uint64_t n, long& peakKb, double& cpu)
 {
     SqlRowConnection s(Open(source));

@@ -15,6 +15,8 @@ bool Fits(ValueKind kind, RawKey form) noexcept
     case RawKey::Int32:
     case RawKey::Int64: return kind == ValueKind::Integer;
     case RawKey::Guid: return kind == ValueKind::Guid;
+    case RawKey::Date: return kind == ValueKind::Date;
+    case RawKey::Text: return kind == ValueKind::Text;
     case RawKey::None: break;
     }
     return false;
@@ -28,6 +30,8 @@ std::uint32_t Width(RawKey form) noexcept
     case RawKey::Int32: return 4;
     case RawKey::Int64: return 8;
     case RawKey::Guid: return 16;
+    case RawKey::Date: return 3;
+    case RawKey::Text: // any even length
     case RawKey::None: break;
     }
     return 0;
@@ -59,7 +63,7 @@ std::vector<RawKeyColumn> RawKeys::Columns(const RowReader& reader, const std::v
 RawKeyPart RawKeys::FromGuid(const quint8* bytes) noexcept
 {
     static constexpr int Sequence[16] = {10, 11, 12, 13, 14, 15, 8, 9, 6, 7, 4, 5, 0, 1, 2, 3};
-    RawKeyPart part{false, 0, 0};
+    RawKeyPart part{false, false, 0, 0};
     for (int i = 0; i < 8; ++i)
         part.High = (part.High << 8) | bytes[Sequence[i]];
     for (int i = 8; i < 16; ++i)
@@ -69,15 +73,33 @@ RawKeyPart RawKeys::FromGuid(const quint8* bytes) noexcept
 
 RawKeyPart RawKeys::ThroughReader(const RowReader& reader, const RawKeyColumn& column)
 {
-    const bool guid = column.Form == RawKey::Guid;
-    const DataValue value = DataValues::Read(reader, column.Index, guid ? ValueKind::Guid : ValueKind::Integer);
+    const ValueKind kind = column.Form == RawKey::Guid   ? ValueKind::Guid
+                           : column.Form == RawKey::Date ? ValueKind::Date
+                                                         : ValueKind::Integer;
+    const DataValue value = DataValues::Read(reader, column.Index, kind);
     if (IsNull(value))
         return {};
     if (const auto* n = std::get_if<qint64>(&value))
         return FromInteger(*n);
     if (const auto* g = std::get_if<GuidValue>(&value))
         return FromGuid(g->Bytes.data());
+    // Days, as the raw form counts a date.
+    if (const auto* d = std::get_if<DateTimeValue>(&value))
+        return FromInteger(d->Ticks / 864'000'000'000LL);
     throw Platform::Core::InvalidOperationException(QStringLiteral("A raw key column gave a value of another kind."));
+}
+
+RawKeyPart RawKeys::TextThroughReader(const RowReader& reader, const RawKeyColumn& column, std::vector<char16_t>& texts)
+{
+    const DataValue value = DataValues::Read(reader, column.Index, ValueKind::Text);
+    if (IsNull(value))
+        return RawKeyPart{true, true, 0, 0};
+    const auto* text = std::get_if<QString>(&value);
+    if (text == nullptr)
+        throw Platform::Core::InvalidOperationException(QStringLiteral("A raw key column gave a value of another kind."));
+    const std::size_t offset = texts.size();
+    texts.insert(texts.end(), text->utf16(), text->utf16() + text->size());
+    return RawKeyPart{false, true, offset, static_cast<quint64>(text->size())};
 }
 
 } // namespace Tessary::Rowsmith

@@ -12,8 +12,9 @@
 namespace Tessary::Rowsmith {
 
 // How a column's value bytes read as a key without building a value: little-endian integers
-// (tinyint unsigned, the others signed) or a uniqueidentifier's 16 bytes.
-enum class RawKey : quint8 { None, UInt8, Int16, Int32, Int64, Guid };
+// (tinyint unsigned, the others signed), a uniqueidentifier's 16 bytes, a date's three bytes of
+// days, or an nvarchar's or nchar's UTF-16 code units as they are.
+enum class RawKey : quint8 { None, UInt8, Int16, Int32, Int64, Guid, Date, Text };
 
 // One open, forward-only result set as the engine reads it: the seam between the ordered merge
 // and the SQL Server client (tests drive the merge through scripted readers).

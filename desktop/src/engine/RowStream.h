@@ -31,13 +31,14 @@ public:
             return MoveByValueAsync(token);
         m_hadRow = m_hadRow || m_hasRow;
         std::swap(m_raw, m_previousRaw);
+        std::swap(m_texts, m_previousTexts);
         m_hasRow = m_reader.ReadAsync(token);
         if (!m_hasRow) [[unlikely]]
             return EndAsync(token);
         if (!m_view) [[unlikely]]
             m_ownBytes = m_reader.RowBytes();
         if (m_int32Key < 0 || !RawKeys::ReadInt32(*m_bytes, m_int32Key, *m_raw)) [[unlikely]]
-            RawKeys::Read(m_reader, *m_bytes, m_rawColumns, m_raw);
+            RawKeys::Read(m_reader, *m_bytes, m_rawColumns, m_raw, *m_texts);
         if (m_hadRow)
             if (const int order = RawKeys::Order({m_previousRaw, m_keyCount}, Raw()); order >= 0) [[unlikely]]
                 Refuse(order);
@@ -88,6 +89,10 @@ private:
     std::vector<RawKeyPart> m_rawStore;
     RawKeyPart* m_raw = nullptr;
     RawKeyPart* m_previousRaw = nullptr;
+    // The code units of the current and the previous raw key's texts, swapping as the keys do.
+    std::vector<char16_t> m_textStore[2];
+    std::vector<char16_t>* m_texts = &m_textStore[0];
+    std::vector<char16_t>* m_previousTexts = &m_textStore[1];
     std::size_t m_keyCount = 0;
     int m_int32Key = -1; // the column of a key that is one int column
     // The current row's bytes: the reader's own view, or RowBytes taken every row.

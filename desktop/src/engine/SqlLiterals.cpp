@@ -125,7 +125,22 @@ QString SqlLiterals::Float(double number)
 
 QString SqlLiterals::Bytes(const QByteArray& bytes)
 {
-    return QStringLiteral("0x") + QString::fromLatin1(bytes.toHex().toUpper());
+    QString literal = QStringLiteral("0x");
+    AppendHex(literal, bytes.constData(), bytes.size());
+    return literal;
+}
+
+void SqlLiterals::AppendHex(QString& out, const char* bytes, qsizetype count)
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    const qsizetype at = out.size();
+    out.resize(at + 2 * count);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data()) + at;
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        *p++ = Digits[b >> 4];
+        *p++ = Digits[b & 0x0F];
+    }
 }
 
 QString SqlLiterals::Quote(QStringView text, bool unicode)

@@ -19,6 +19,8 @@ public:
     static QString DateTimeLiteral(const DateTimeValue& value, const QString& type);
     static QString Float(double number);
     static QString Bytes(const QByteArray& bytes);
+    // The upper-case hex digits of the bytes, two a byte, after what `out` holds.
+    static void AppendHex(QString& out, const char* bytes, qsizetype count);
     static QString Text(const QString& text, bool unicode);
     static QString Quote(QStringView text, bool unicode);
     static bool Ascii(const QString& text) noexcept;

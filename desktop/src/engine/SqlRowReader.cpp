@@ -139,7 +139,15 @@ RawKey SqlRowReader::RawKeyOf(int i) const
     case 8: return RawKey::Int64;
     default: break;
     }
-    return m_reader->GetColumn(i).DataTypeName == u"uniqueidentifier" ? RawKey::Guid : RawKey::None;
+    const QString& type = m_reader->GetColumn(i).DataTypeName;
+    if (type == u"uniqueidentifier")
+        return RawKey::Guid;
+    if (type == u"date")
+        return RawKey::Date;
+    // Their bytes are the text's UTF-16 as GetString gives it; varchar's depend on a code page.
+    if (type == u"nvarchar" || type == u"nchar")
+        return RawKey::Text;
+    return RawKey::None;
 }
 
 DataValue SqlRowReader::ToDataValue(const Client::SqlValue& value)

@@ -22,6 +22,7 @@ struct PartCalls {
     int rowBytes = 0;
     int rawValues = 0;
     int keyReads = 0; // integer and uniqueidentifier values built
+    int textReads = 0; // text and date values built
 };
 
 class PartReader : public RowReader {
@@ -37,9 +38,9 @@ public:
     qint64 GetInt64(int i) const override { ++m_calls.keyReads; return m_inner->GetInt64(i); }
     double GetDouble(int i) const override { return m_inner->GetDouble(i); }
     bool GetBoolean(int i) const override { return m_inner->GetBoolean(i); }
-    QString GetString(int i) const override { return m_inner->GetString(i); }
+    QString GetString(int i) const override { ++m_calls.textReads; return m_inner->GetString(i); }
     QByteArray GetBytes(int i) const override { return m_inner->GetBytes(i); }
-    DateTimeValue GetDateTime(int i) const override { return m_inner->GetDateTime(i); }
+    DateTimeValue GetDateTime(int i) const override { ++m_calls.textReads; return m_inner->GetDateTime(i); }
     TimeValue GetTimeSpan(int i) const override { return m_inner->GetTimeSpan(i); }
     DateTimeOffsetValue GetDateTimeOffset(int i) const override { return m_inner->GetDateTimeOffset(i); }
     GuidValue GetGuid(int i) const override { ++m_calls.keyReads; return m_inner->GetGuid(i); }

@@ -1,11 +1,13 @@
 #include "engine/Sync/DataSync.h"
 
+#include "engine/DataValueAs.h"
 #include "engine/DataValues.h"
 #include "engine/NameLookup.h"
 #include "engine/RowComparer.h"
 #include "engine/RowQuery.h"
 #include "engine/RowsmithException.h"
 #include "engine/Sync/SkippedRows.h"
+#include "engine/SqlLiterals.h"
 #include "engine/Sync/SyncRunner.h"
 #include "engine/Sync/SyncSpool.h"
 #include "engine/Sync/TeeWriter.h"
@@ -31,13 +33,14 @@ SyncSummary DataSync::WriteAsync(const QList<TablePair>& pairs, const Sql::Schem
     QList<TableSync> outcomes;
     QStringList notes;
     SyncSpool spool;
+    const qint64 maxStatementBytes = writer.MaxStatementBytes();
     const auto total = static_cast<qint32>(pairs.size());
     for (qint32 i = 0; i < total; ++i) {
         const QString table = pairs[i].Source.FullName();
         if (options.Progress)
             options.Progress(SyncProgress{SyncStage::Reading, table, i, total});
         outcomes.append(SpoolTableAsync(pairs[i], source, target, FindWhere(options, table), FindChoice(options, table), spool,
-                                        notes, token));
+                                        notes, maxStatementBytes, token));
     }
 
     // Rows that were only skipped do not make a table change.
@@ -99,7 +102,7 @@ SyncSummary DataSync::RunAsync(const QList<TablePair>& pairs, const Sql::Schema:
 
 TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
                                     const std::optional<QString>& where, const TableChoice& choice, SyncSpool& spool,
-                                    QStringList& notes, CancellationToken token)
+                                    QStringList& notes, qint64 maxStatementBytes, CancellationToken token)
 {
     QList<ValueKind> kinds;
     for (const ColumnPair& column : pair.Columns)
@@ -120,6 +123,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i)
         allPositions.append(i);
 
+    const StatementNames names = StatementNames::Of(pair);
     const auto onDifference = [&](const RowDifference& difference, CancellationToken t) {
         if (!choice.Allows(pair, difference)) {
             ++skipped;
@@ -132,23 +136,31 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
                 spool.CommentAsync(table, t);
                 commented = true;
             }
-            spool.StatementAsync(Delete(pair, kinds, *difference.Target, where), t);
+            {
+                const QString statement = Delete(pair, kinds, *difference.Target, where);
+                CheckStatementSize(pair, kinds, *difference.Target, keyPositions, statement.size(), maxStatementBytes);
+                spool.StatementAsync(statement, t);
+            }
             ++deleted;
             break;
-        case RowState::OnlyInSource:
+        case RowState::OnlyInSource: {
             UndecodedValues::Check(pair, *difference.Source, allPositions, false);
-            inserts.StatementAsync(Insert(pair, kinds, *difference.Source), t);
+            const SyncStatement statement = InsertStatement(pair, kinds, *difference.Source, names);
+            CheckStatementSize(pair, kinds, *difference.Source, allPositions, statement.Size(), maxStatementBytes);
+            inserts.StatementPartsAsync(statement, t);
             ++inserted;
             break;
+        }
         default:
-            if (const auto update = Update(pair, kinds, difference, identityNames, where)) {
+            if (const auto update = UpdateStatement(pair, kinds, difference, identityNames, where, names)) {
                 QList<int> changed;
                 for (int i : allPositions)
                     if (difference.Columns.contains(pair.Columns[i].Source.Name))
                         changed.append(i);
                 UndecodedValues::Check(pair, *difference.Source, changed, false);
                 UndecodedValues::Check(pair, *difference.Target, keyPositions, true);
-                updates.StatementAsync(*update, t);
+                CheckStatementSize(pair, kinds, *difference.Source, changed, update->Size(), maxStatementBytes);
+                updates.StatementPartsAsync(*update, t);
                 ++updated;
             }
             break;
@@ -158,6 +170,8 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
     try {
         compared = RowComparer::CompareTableAsync(pair, source, target, where, 0, onDifference, token);
     } catch (const UndecodedValueException& e) {
+        throw RowsmithException(e.Message());
+    } catch (const StatementSizeException& e) {
         throw RowsmithException(e.Message());
     }
     const TableComparison& result = *compared;
@@ -171,7 +185,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
                                     "they are left as they are."));
     if (!commented && updated + inserted > 0)
         spool.CommentAsync(table, token);
-    updates.ReplayAsync(spool, nullptr, token);
+    updates.CopyTo(spool, token);
     if (inserted > 0) {
         bool identity = false;
         for (const ColumnPair& column : pair.Columns)
@@ -179,11 +193,38 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
         const QString name = RowQuery::Name(pair.Target);
         if (identity)
             spool.StatementAsync(QStringLiteral("SET IDENTITY_INSERT ") + name + QStringLiteral(" ON;"), token);
-        inserts.ReplayAsync(spool, nullptr, token);
+        inserts.CopyTo(spool, token);
         if (identity)
             spool.StatementAsync(QStringLiteral("SET IDENTITY_INSERT ") + name + QStringLiteral(" OFF;"), token);
     }
     return TableSync{table, deleted, updated, inserted, skipped};
+}
+
+void DataSync::CheckStatementSize(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& row,
+                                  const QList<int>& positions, qint64 characters, qint64 maxStatementBytes)
+{
+    if (maxStatementBytes <= 0 || 2 * characters <= maxStatementBytes)
+        return;
+    int largest = positions.isEmpty() ? 0 : positions.front();
+    qint64 largestCharacters = -1;
+    for (int i : positions) {
+        const qint64 n = kinds[i] == ValueKind::Binary && !IsNull(row[i])
+                             ? 2 + 2 * qint64(DataValueAs<QByteArray>(row[i], kinds[i]).size())
+                             : SqlLiterals::Format(row[i], kinds[i], pair.Columns[i].TargetType()).size();
+        if (n > largestCharacters) {
+            largest = i;
+            largestCharacters = n;
+        }
+    }
+    const auto megabytes = [](qint64 bytes) {
+        if (bytes < 1024 * 1024)
+            return QString::number(bytes) + QStringLiteral(" bytes");
+        return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+    };
+    throw StatementSizeException(pair.Name() + QStringLiteral(" can not be synced live, so nothing was changed: a row's value in ") +
+                            pair.Columns[largest].Name() + QStringLiteral(" makes a statement of ") + megabytes(2 * characters) +
+                            QStringLiteral(", more than the ") + megabytes(maxStatementBytes) +
+                            QStringLiteral(" SQL Server takes in one batch at the target connection's packet size."));
 }
 
 std::optional<QString> DataSync::FindWhere(const SyncOptions& options, const QString& table)

@@ -3,10 +3,12 @@
 #include "engine/RowConnection.h"
 #include "engine/RowDifference.h"
 #include "engine/Sync/ISyncWriter.h"
+#include "engine/Sync/SyncStatement.h"
 #include "engine/Sync/SyncOptions.h"
 #include "engine/Sync/SyncSummary.h"
 #include "engine/TablePair.h"
 #include "engine/ValueKind.h"
+#include "platform/core/Exception.h"
 #include "sql-access/Schema/DatabaseSchema.h"
 
 #include <QList>
@@ -27,6 +29,13 @@ public:
     DataSync() = delete;
 
     class SyncSpool;
+    // Raised from inside a compare's row callback, so it is no RowsmithException (which the
+    // compare would keep as the table's error); the spooling turns it into the sync's failure.
+    class StatementSizeException : public Platform::Core::Exception {
+    public:
+        using Exception::Exception;
+        TESSARY_EXCEPTION_TYPE_NAME("Tessary.Rowsmith.StatementSizeException")
+    };
 
     // Plans the pairs and writes them, header to end, through the writer (the caller's, like the
     // connections).
@@ -41,18 +50,36 @@ public:
                                 const SyncHeader& header, ISyncWriter* keptScript, Platform::Core::CancellationToken token);
 
     // Reads one table and spools its comment and its DELETEs, UPDATEs and INSERTs, each in key order.
+    // RowsmithException, before anything reaches the target, for a statement of more than
+    // maxStatementBytes (0: no limit) as sent in UTF-16.
     static TableSync SpoolTableAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
                                      const std::optional<QString>& where, const TableChoice& choice, SyncSpool& spool,
-                                     QStringList& notes, Platform::Core::CancellationToken token);
+                                     QStringList& notes, qint64 maxStatementBytes, Platform::Core::CancellationToken token);
+    // StatementSizeException naming the table, the row's largest value among `positions` and the
+    // sizes, when the statement would take more than maxStatementBytes.
+    static void CheckStatementSize(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& row,
+                                   const QList<int>& positions, qint64 characters, qint64 maxStatementBytes);
 
     // The statements. With a row filter the row must match it too, so that a key that is only
     // unique among the filtered rows can not reach the rows outside them.
     static QString Delete(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& target,
                           const std::optional<QString>& where);
     static QString Insert(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source);
+    // The quoted names a table's statements repeat, made once a table rather than once a row.
+    struct StatementNames {
+        QString Table{};
+        QStringList Columns{};
+        QString InsertHead{}; // INSERT INTO <table> (<columns>) CR LF VALUES (
+        static StatementNames Of(const TablePair& pair);
+    };
+    static SyncStatement InsertStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source,
+                                         const StatementNames& names);
     // None when only identity columns differ; their names are added to identityNames.
     static std::optional<QString> Update(const TablePair& pair, const QList<ValueKind>& kinds, const RowDifference& difference,
                                          QStringList& identityNames, const std::optional<QString>& where);
+    static std::optional<SyncStatement> UpdateStatement(const TablePair& pair, const QList<ValueKind>& kinds,
+                                                        const RowDifference& difference, QStringList& identityNames,
+                                                        const std::optional<QString>& where, const StatementNames& names);
     static QString Condition(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values);
     // The switch-off and switch-on statements of the changing tables' foreign keys and triggers.
     static std::pair<QStringList, QStringList> Switches(const QList<TablePair>& changing,

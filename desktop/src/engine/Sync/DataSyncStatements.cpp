@@ -1,5 +1,6 @@
 #include "engine/Sync/DataSync.h"
 
+#include "engine/DataValueAs.h"
 #include "engine/NameLookup.h"
 #include "engine/RowQuery.h"
 #include "engine/SqlLiterals.h"
@@ -19,6 +20,15 @@ QString Literal(const TablePair& pair, const QList<ValueKind>& kinds, const Data
     return SqlLiterals::Format(values[i], kinds[i], pair.Columns[i].TargetType());
 }
 
+// The literal into the statement; binary values as bytes, so that a large one is never text.
+void AppendLiteral(SyncStatement& statement, const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values, int i)
+{
+    if (kinds[i] == ValueKind::Binary && !IsNull(values[i]))
+        statement.AppendBytes(DataValueAs<QByteArray>(values[i], kinds[i]));
+    else
+        statement.Append(Literal(pair, kinds, values, i));
+}
+
 // " AND (<filter>)" for a filter that is not blank; the compare has already checked it.
 QString FilterPart(const std::optional<QString>& where)
 {
@@ -36,21 +46,49 @@ QString DataSync::Delete(const TablePair& pair, const QList<ValueKind>& kinds, c
            Condition(pair, kinds, target) + FilterPart(where) + u';';
 }
 
+DataSync::StatementNames DataSync::StatementNames::Of(const TablePair& pair)
+{
+    StatementNames names;
+    names.Table = RowQuery::Name(pair.Target);
+    for (const ColumnPair& column : pair.Columns)
+        names.Columns.append(TableScript::Quote(column.Target.Name));
+    names.InsertHead = QStringLiteral("INSERT INTO ") + names.Table + QStringLiteral(" (") + names.Columns.join(QStringLiteral(", ")) +
+                       u')' + CrLf + QStringLiteral("VALUES (");
+    return names;
+}
+
 QString DataSync::Insert(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source)
 {
-    QStringList names, literals;
+    return InsertStatement(pair, kinds, source, StatementNames::Of(pair)).Text();
+}
+
+SyncStatement DataSync::InsertStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source,
+                                        const StatementNames& names)
+{
+    SyncStatement statement(names.InsertHead);
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
-        names.append(TableScript::Quote(pair.Columns[i].Target.Name));
-        literals.append(Literal(pair, kinds, source, i));
+        if (i > 0)
+            statement.Append(u", ");
+        AppendLiteral(statement, pair, kinds, source, i);
     }
-    return QStringLiteral("INSERT INTO ") + RowQuery::Name(pair.Target) + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-           u')' + CrLf + QStringLiteral("VALUES (") + literals.join(QStringLiteral(", ")) + QStringLiteral(");");
+    statement.Append(u");");
+    return statement;
 }
 
 std::optional<QString> DataSync::Update(const TablePair& pair, const QList<ValueKind>& kinds, const RowDifference& difference,
                                         QStringList& identityNames, const std::optional<QString>& where)
 {
-    QStringList assignments;
+    if (const auto statement = UpdateStatement(pair, kinds, difference, identityNames, where, StatementNames::Of(pair)))
+        return statement->Text();
+    return std::nullopt;
+}
+
+std::optional<SyncStatement> DataSync::UpdateStatement(const TablePair& pair, const QList<ValueKind>& kinds,
+                                                       const RowDifference& difference, QStringList& identityNames,
+                                                       const std::optional<QString>& where, const StatementNames& names)
+{
+    SyncStatement statement(QStringLiteral("UPDATE ") + names.Table + CrLf + QStringLiteral("SET "));
+    bool assigned = false;
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
         const ColumnPair& column = pair.Columns[i];
         if (!difference.Columns.contains(column.Source.Name))
@@ -60,34 +98,44 @@ std::optional<QString> DataSync::Update(const TablePair& pair, const QList<Value
                 identityNames.append(column.Source.Name);
             continue;
         }
-        assignments.append(TableScript::Quote(column.Target.Name) + QStringLiteral(" = ") +
-                           Literal(pair, kinds, *difference.Source, i));
+        if (assigned)
+            statement.Append(QStringLiteral(",") + CrLf + QStringLiteral("    "));
+        statement.Append(names.Columns[i]);
+        statement.Append(u" = ");
+        AppendLiteral(statement, pair, kinds, *difference.Source, i);
+        assigned = true;
     }
-    if (assignments.isEmpty())
+    if (!assigned)
         return std::nullopt;
-    return QStringLiteral("UPDATE ") + RowQuery::Name(pair.Target) + CrLf + QStringLiteral("SET ") +
-           assignments.join(QStringLiteral(",") + CrLf + QStringLiteral("    ")) + CrLf + QStringLiteral("WHERE ") +
-           Condition(pair, kinds, *difference.Target) + FilterPart(where) + u';';
+    statement.Append(CrLf + QStringLiteral("WHERE ") + Condition(pair, kinds, *difference.Target) + FilterPart(where) + u';');
+    return statement;
 }
 
 QString DataSync::Condition(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values)
 {
-    QStringList terms;
+    QString condition;
     for (const ColumnPair& key : pair.Key) {
         const int i = IndexOf(pair, key);
+        if (!condition.isEmpty())
+            condition += QStringLiteral(" AND ");
         const QString q = TableScript::Quote(key.Target.Name);
+        condition += q;
         if (IsNull(values[i])) {
-            terms.append(q + QStringLiteral(" IS NULL"));
+            condition += QStringLiteral(" IS NULL");
             continue;
         }
         const QString literal = Literal(pair, kinds, values, i);
-        if (kinds[i] == ValueKind::Text)
-            terms.append(q + QStringLiteral(" = ") + literal + QStringLiteral(" AND ") + q + QStringLiteral(" = (") + literal +
-                         QStringLiteral(") COLLATE Latin1_General_BIN2"));
-        else
-            terms.append(q + QStringLiteral(" = ") + literal);
+        condition += QStringLiteral(" = ");
+        condition += literal;
+        if (kinds[i] == ValueKind::Text) {
+            condition += QStringLiteral(" AND ");
+            condition += q;
+            condition += QStringLiteral(" = (");
+            condition += literal;
+            condition += QStringLiteral(") COLLATE Latin1_General_BIN2");
+        }
     }
-    return terms.join(QStringLiteral(" AND "));
+    return condition;
 }
 
 int DataSync::IndexOf(const TablePair& pair, const ColumnPair& key)

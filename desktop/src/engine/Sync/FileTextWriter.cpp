@@ -23,7 +23,11 @@ FileTextWriter::~FileTextWriter()
 
 void FileTextWriter::Write(QStringView characters)
 {
-    m_buffer.append(characters.toUtf8());
+    // Encoded straight into the buffer: no text of its own per call.
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + m_utf8.requiredSpace(characters.size()));
+    char* const end = m_utf8.appendToBuffer(m_buffer.data() + at, characters);
+    m_buffer.resize(end - m_buffer.constData());
     if (m_buffer.size() >= BufferBytes)
         Drain();
 }

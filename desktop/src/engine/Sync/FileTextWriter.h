@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringEncoder>
 
 namespace Tessary::Rowsmith {
 
@@ -26,6 +27,7 @@ private:
 
     QFile m_file;
     QByteArray m_buffer;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
 } // namespace Tessary::Rowsmith

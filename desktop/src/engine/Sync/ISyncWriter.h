@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Sync/SyncHeader.h"
+#include "engine/Sync/SyncStatement.h"
 #include "platform/core/Cancellation.h"
 
 #include <QString>
@@ -17,6 +18,14 @@ public:
     virtual void CommentAsync(const QString& text, Platform::Core::CancellationToken token) = 0;
     // One complete statement; its lines are separated by CR LF.
     virtual void StatementAsync(const QString& sql, Platform::Core::CancellationToken token) = 0;
+    // One complete statement in parts; writers that can stream its values override this, the
+    // others take its whole text.
+    virtual void StatementPartsAsync(const SyncStatement& statement, Platform::Core::CancellationToken token)
+    {
+        StatementAsync(statement.Text(), token);
+    }
+    // The most bytes one statement may take on its way to the server; 0 when nothing limits it.
+    virtual qint64 MaxStatementBytes() const { return 0; }
     virtual void EndAsync(Platform::Core::CancellationToken token) = 0;
 };
 

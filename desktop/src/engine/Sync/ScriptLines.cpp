@@ -29,22 +29,13 @@ bool StartsWithWord(QStringView text, QStringView word)
 
 } // namespace
 
-bool ScriptLines::IsBreak(QChar c) noexcept
-{
-    return c == u'\r' || c == u'\n' || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029);
-}
-
 QList<QStringView> ScriptLines::Split(QStringView text)
 {
     QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (IsBreak(text[i])) {
-            lines.append(text.sliced(start, i - start));
-            start = i + 1;
-        }
-    }
-    lines.append(text.sliced(start));
+    ForEach(text, [&lines](QStringView line) {
+        lines.append(line);
+        return true;
+    });
     return lines;
 }
 

@@ -1,7 +1,6 @@
 #include "engine/Sync/ScriptWriter.h"
 
 #include "engine/RowsmithException.h"
-#include "engine/Sync/BatchSeparator.h"
 #include "engine/Sync/ScriptLines.h"
 
 #include <QLocale>
@@ -16,12 +15,21 @@ const QString Rule = QStringLiteral("-- ") + QString(70, u'=');
 const QString Guard = QStringLiteral("IF @@ERROR <> 0 OR @@TRANCOUNT = 0 SET NOEXEC ON;");
 const QString Instead = QStringLiteral(" Sync this table straight to the target instead.");
 
-bool HoldsToolCommand(const QString& sql)
+struct LineKinds {
+    bool Separator = false;
+    bool ToolCommand = false;
+};
+
+// One pass over the statement's lines: whether one reads GO, whether one is a tool's command.
+LineKinds Kinds(const QString& sql)
 {
-    for (QStringView line : ScriptLines::Split(sql))
-        if (ScriptLines::IsToolCommand(line))
-            return true;
-    return false;
+    LineKinds kinds;
+    ScriptLines::ForEach(sql, [&](QStringView line) {
+        kinds.Separator = kinds.Separator || ScriptLines::IsBatchSeparator(line);
+        kinds.ToolCommand = kinds.ToolCommand || ScriptLines::IsToolCommand(line);
+        return !kinds.Separator;
+    });
+    return kinds;
 }
 
 // The separator between hours and minutes in the locale's short time format; ":" when it has none.
@@ -103,27 +111,52 @@ void ScriptWriter::CommentAsync(const QString& text, CancellationToken token)
     m_previousSpannedLines = false;
 }
 
-void ScriptWriter::StatementAsync(const QString& sql, CancellationToken token)
+void ScriptWriter::BeforeStatementAsync(const QString& sql, qint64 size, CancellationToken token)
 {
-    if (BatchSeparator::Matches(sql))
+    const LineKinds kinds = Kinds(sql);
+    if (kinds.Separator)
         throw RowsmithException(QStringLiteral("A name holds a line that reads GO, which would split the script.") + Instead);
-    if (HoldsToolCommand(sql))
+    if (kinds.ToolCommand)
         throw RowsmithException(QStringLiteral("A name holds a line that script tools would run as a command of their own.") +
                                 Instead);
     if (sql.contains(u"$("))
         throw RowsmithException(QStringLiteral("A name holds $(, which script tools would replace with a variable's value.") +
                                 Instead);
-    if (m_batchStatements >= m_statementsPerBatch ||
-        (m_batchStatements > 0 && m_batchCharacters + sql.size() > BatchCharacters)) {
+    if (m_batchStatements >= m_statementsPerBatch || (m_batchStatements > 0 && m_batchCharacters + size > BatchCharacters)) {
         Line(u"GO", token);
         StartBatchAsync(token);
     }
     if (m_previousSpannedLines)
         Line(u"", token);
-    Line(sql, token);
-    m_previousSpannedLines = sql.contains(u'\n');
+    m_spansLines = sql.contains(u'\n');
+}
+
+void ScriptWriter::AfterStatement(qint64 size)
+{
+    m_previousSpannedLines = m_spansLines;
     ++m_batchStatements;
-    m_batchCharacters += sql.size();
+    m_batchCharacters += size;
+}
+
+void ScriptWriter::StatementAsync(const QString& sql, CancellationToken token)
+{
+    BeforeStatementAsync(sql, sql.size(), token);
+    Line(sql, token);
+    AfterStatement(sql.size());
+}
+
+void ScriptWriter::StatementPartsAsync(const SyncStatement& statement, CancellationToken token)
+{
+    if (!statement.HoldsBytes()) {
+        StatementAsync(statement.Text(), token);
+        return;
+    }
+    const QString outline = statement.Outline();
+    BeforeStatementAsync(outline, statement.Size(), token);
+    Platform::Core::ThrowIfCancellationRequested(token);
+    statement.Write([this](QStringView piece) { m_output.Write(piece); });
+    m_output.Write(u"\r\n");
+    AfterStatement(statement.Size());
 }
 
 void ScriptWriter::EndAsync(CancellationToken token)

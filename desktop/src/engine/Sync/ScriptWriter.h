@@ -21,6 +21,8 @@ public:
     // RowsmithException, with nothing written, for a statement that would change what a script
     // tool does with the script: a line that reads GO, a line the tool runs as its own command, or $(.
     void StatementAsync(const QString& sql, Platform::Core::CancellationToken token) override;
+    // The same, its values' digits streamed into the output.
+    void StatementPartsAsync(const SyncStatement& statement, Platform::Core::CancellationToken token) override;
     void EndAsync(Platform::Core::CancellationToken token) override;
 
     // Every line break (CR, LF, U+0085, U+2028, U+2029) becomes a space.
@@ -30,6 +32,9 @@ public:
 
 private:
     void StartBatchAsync(Platform::Core::CancellationToken token);
+    // Refuses a statement by its outline, then starts a new batch when this one is full.
+    void BeforeStatementAsync(const QString& outline, qint64 size, Platform::Core::CancellationToken token);
+    void AfterStatement(qint64 size);
     void Line(QStringView text, Platform::Core::CancellationToken token) { m_output.WriteLineAsync(text, token); }
 
     TextWriter& m_output;
@@ -37,6 +42,7 @@ private:
     qint64 m_batchCharacters = 0;
     qint32 m_batchStatements = 0;
     bool m_previousSpannedLines = false;
+    bool m_spansLines = false;
 };
 
 } // namespace Tessary::Rowsmith

@@ -33,6 +33,13 @@ void SyncRunner::StatementAsync(const QString& sql, CancellationToken token)
         FlushAsync(token);
 }
 
+qint64 SyncRunner::MaxStatementBytes() const
+{
+    constexpr qint64 Packets = 65536, PacketHeader = 8, RequestHeaders = 22;
+    const qint64 packet = m_connection.PacketSize();
+    return packet <= PacketHeader ? 0 : Packets * (packet - PacketHeader) - RequestHeaders;
+}
+
 void SyncRunner::FlushAsync(CancellationToken token)
 {
     if (m_pending.isEmpty())

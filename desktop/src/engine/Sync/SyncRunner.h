@@ -27,6 +27,9 @@ public:
     void BeginAsync(const SyncHeader& header, Platform::Core::CancellationToken token) override;
     void CommentAsync(const QString&, Platform::Core::CancellationToken) override {}
     void StatementAsync(const QString& sql, Platform::Core::CancellationToken token) override;
+    // What SQL Server takes in one batch: 65,536 packets of the connection's size, less their
+    // headers and the request's own.
+    qint64 MaxStatementBytes() const override;
     // Sends the rest and commits. The commit itself is not cancellable and waits for its answer
     // without a time-out: once it reached the server the outcome must be known, never "nothing
     // was changed". When the connection is lost before any answer, it returns with

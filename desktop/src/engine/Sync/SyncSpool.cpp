@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QUuid>
 
 #include <cerrno>
@@ -42,6 +43,35 @@ public:
 
     QString Text()
     {
+        const auto length = Length();
+        const QString text = QString::fromUtf8(m_buffer.constData() + m_at, length);
+        m_at += length;
+        return text;
+    }
+
+    // `length` bytes, read past the buffer straight into their own array.
+    QByteArray Bytes(qsizetype length)
+    {
+        QByteArray bytes(length, Qt::Uninitialized);
+        const qsizetype buffered = std::min(length, m_buffer.size() - m_at);
+        std::memcpy(bytes.data(), m_buffer.constData() + m_at, static_cast<size_t>(buffered));
+        m_at += buffered;
+        for (qsizetype at = buffered; at < length;) {
+            const ssize_t got = ::read(m_file, bytes.data() + at, static_cast<size_t>(length - at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                Fail(QStringLiteral("read"), m_path, errno);
+            if (got == 0)
+                Broken();
+            at += got;
+        }
+        return bytes;
+    }
+
+    // A length, with its text (not bytes) in the buffer.
+    qsizetype Length(bool fill = true)
+    {
         quint64 length = 0;
         for (int shift = 0;; shift += 7) {
             if (shift > 28 || !Fill(1))
@@ -51,11 +81,28 @@ public:
             if ((byte & 0x80) == 0)
                 break;
         }
-        if (length > quint64(std::numeric_limits<qint32>::max()) || !Fill(static_cast<qsizetype>(length)))
+        if (length > quint64(std::numeric_limits<qint32>::max()) || (fill && !Fill(static_cast<qsizetype>(length))))
             Broken();
-        const QString text = QString::fromUtf8(m_buffer.constData() + m_at, static_cast<qsizetype>(length));
-        m_at += static_cast<qsizetype>(length);
-        return text;
+        return static_cast<qsizetype>(length);
+    }
+
+    quint8 Byte()
+    {
+        if (!Fill(1))
+            Broken();
+        return static_cast<quint8>(m_buffer[m_at++]);
+    }
+
+    SyncStatement Statement()
+    {
+        SyncStatement statement;
+        for (qsizetype parts = Length(false); parts > 0; --parts) {
+            if (Byte() == 0)
+                statement.Append(Text());
+            else
+                statement.AppendBytes(Bytes(Length(false)));
+        }
+        return statement;
     }
 
 private:
@@ -136,25 +183,95 @@ QByteArray DataSync::SyncSpool::Record(quint8 kind, const QString& text)
     return record;
 }
 
-void DataSync::SyncSpool::Append(quint8 kind, const QString& text)
+void DataSync::SyncSpool::AppendLength(quint64 length)
 {
-    m_buffer.append(Record(kind, text));
+    do {
+        quint8 group = length & 0x7F;
+        length >>= 7;
+        if (length != 0)
+            group |= 0x80;
+        m_buffer.append(static_cast<char>(group));
+    } while (length != 0);
+}
+
+void DataSync::SyncSpool::StatementPartsAsync(const SyncStatement& statement, Platform::Core::CancellationToken)
+{
+    if (!statement.HoldsBytes()) {
+        Append(1, statement.Text());
+        return;
+    }
+    m_buffer.append(static_cast<char>(2));
+    AppendLength(quint64(statement.Parts().size()));
+    for (const SyncStatement::Part& part : statement.Parts()) {
+        m_buffer.append(static_cast<char>(part.IsBytes ? 1 : 0));
+        if (!part.IsBytes) {
+            const QByteArray text = part.Text.toUtf8();
+            AppendLength(quint64(text.size()));
+            m_buffer.append(text);
+            continue;
+        }
+        // Large values go to the file as they are, never through the buffer.
+        AppendLength(quint64(part.Bytes.size()));
+        Drain();
+        WriteAll(part.Bytes.constData(), part.Bytes.size());
+    }
     if (m_buffer.size() >= BufferBytes)
         Drain();
 }
 
+void DataSync::SyncSpool::Append(quint8 kind, const QString& text)
+{
+    // As Record writes it, through buffers that stay: one statement a row must cost no allocation.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    m_utf8.resize(utf8.requiredSpace(text.size()));
+    m_utf8.resize(utf8.appendToBuffer(m_utf8.data(), text) - m_utf8.constData());
+    m_buffer.append(static_cast<char>(kind));
+    AppendLength(quint64(m_utf8.size()));
+    m_buffer.append(m_utf8);
+    if (m_buffer.size() >= BufferBytes)
+        Drain();
+}
+
+void DataSync::SyncSpool::CopyTo(SyncSpool& other, Platform::Core::CancellationToken token)
+{
+    Drain();
+    if (::lseek(m_file, 0, SEEK_SET) < 0)
+        Fail(QStringLiteral("read"), m_path, errno);
+    other.Drain();
+    QByteArray chunk(BufferBytes, Qt::Uninitialized);
+    for (;;) {
+        Platform::Core::ThrowIfCancellationRequested(token);
+        const ssize_t got = ::read(m_file, chunk.data(), static_cast<size_t>(chunk.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            Fail(QStringLiteral("read"), m_path, errno);
+        if (got == 0)
+            break;
+        other.WriteAll(chunk.constData(), got);
+    }
+    // Appends after this go on at the end.
+    if (::lseek(m_file, 0, SEEK_END) < 0)
+        Fail(QStringLiteral("read"), m_path, errno);
+}
+
 void DataSync::SyncSpool::Drain()
 {
+    WriteAll(m_buffer.constData(), m_buffer.size());
+    m_buffer.clear();
+}
+
+void DataSync::SyncSpool::WriteAll(const char* data, qsizetype size)
+{
     qsizetype at = 0;
-    while (at < m_buffer.size()) {
-        const ssize_t put = ::write(m_file, m_buffer.constData() + at, static_cast<size_t>(m_buffer.size() - at));
+    while (at < size) {
+        const ssize_t put = ::write(m_file, data + at, static_cast<size_t>(size - at));
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0)
             Fail(QStringLiteral("write"), m_path, errno);
         at += put;
     }
-    m_buffer.clear();
 }
 
 void DataSync::SyncSpool::ReplayAsync(ISyncWriter& writer, const ReplayProgress& progress, Platform::Core::CancellationToken token)
@@ -167,6 +284,10 @@ void DataSync::SyncSpool::ReplayAsync(ISyncWriter& writer, const ReplayProgress&
     quint8 kind = 0;
     while (reader.Kind(kind)) {
         Platform::Core::ThrowIfCancellationRequested(token);
+        if (kind == 2) {
+            writer.StatementPartsAsync(reader.Statement(), token);
+            continue;
+        }
         const QString text = reader.Text();
         if (kind != 0) {
             writer.StatementAsync(text, token);

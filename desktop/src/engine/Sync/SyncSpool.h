@@ -11,7 +11,8 @@ namespace Tessary::Rowsmith {
 
 // An append-then-replay store of comments and statements in a temporary file: records of a kind
 // byte (0 comment, 1 statement), the text's UTF-8 length as a 7-bit variable-length integer and
-// the text. The file is made new with owner-only access and its name is removed at once, so no
+// the text; a statement in parts (kind 2) has its number of parts, then each part's kind byte
+// (0 text, 1 bytes), length and UTF-8 text or bytes as they are. The file is made new with owner-only access and its name is removed at once, so no
 // other process can open it and it never outlives the spool or the process.
 class DataSync::SyncSpool : public ISyncWriter {
 public:
@@ -25,11 +26,15 @@ public:
     void BeginAsync(const SyncHeader&, Platform::Core::CancellationToken) override {}
     void CommentAsync(const QString& text, Platform::Core::CancellationToken) override { Append(0, text); }
     void StatementAsync(const QString& sql, Platform::Core::CancellationToken) override { Append(1, sql); }
+    void StatementPartsAsync(const SyncStatement& statement, Platform::Core::CancellationToken token) override;
     void EndAsync(Platform::Core::CancellationToken) override {}
 
     // Everything appended so far, in order, into the writer; comments are announced to the
     // progress callback, with their index among the comments, before they reach the writer.
     void ReplayAsync(ISyncWriter& writer, const ReplayProgress& progress, Platform::Core::CancellationToken token);
+
+    // Everything appended so far onto the end of the other spool, as the file holds it.
+    void CopyTo(SyncSpool& other, Platform::Core::CancellationToken token);
 
     // The name the file had in the temporary folder.
     const QString& Path() const noexcept { return m_path; }
@@ -38,11 +43,14 @@ public:
 
 private:
     void Append(quint8 kind, const QString& text);
+    void AppendLength(quint64 length);
     void Drain();
+    void WriteAll(const char* data, qsizetype size);
 
     QString m_path;
     int m_file = -1;
     QByteArray m_buffer;
+    QByteArray m_utf8; // a statement's text as it goes into the buffer
 };
 
 } // namespace Tessary::Rowsmith

@@ -2,6 +2,8 @@
 
 #include "engine/Sync/ISyncWriter.h"
 
+#include <algorithm>
+
 namespace Tessary::Rowsmith {
 
 // Passes every call to the first writer, then to the second; a failure of the first ends the call
@@ -24,6 +26,17 @@ public:
     {
         m_first.StatementAsync(sql, token);
         m_second.StatementAsync(sql, token);
+    }
+    void StatementPartsAsync(const SyncStatement& statement, Platform::Core::CancellationToken token) override
+    {
+        m_first.StatementPartsAsync(statement, token);
+        m_second.StatementPartsAsync(statement, token);
+    }
+    // The tighter of the two limits.
+    qint64 MaxStatementBytes() const override
+    {
+        const qint64 a = m_first.MaxStatementBytes(), b = m_second.MaxStatementBytes();
+        return a == 0 ? b : b == 0 ? a : std::min(a, b);
     }
     void EndAsync(Platform::Core::CancellationToken token) override
     {

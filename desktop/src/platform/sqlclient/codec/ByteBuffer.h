@@ -38,6 +38,17 @@ public:
         if (n != 0) // memcpy's pointers must be valid even for no bytes
             std::memcpy(Extend(n), bytes, n);
     }
+    // Append, growing to no more than `ceiling` bytes when they are enough: a value whose length
+    // is announced ends in a buffer of its size, not in one up to twice as large.
+    void AppendWithin(const std::uint8_t* bytes, std::size_t n, std::size_t ceiling)
+    {
+        if (n == 0)
+            return;
+        if (m_capacity - m_size < n) [[unlikely]]
+            Grow(n, ceiling);
+        std::memcpy(m_data.get() + m_size, bytes, n);
+        m_size += n;
+    }
     // Sets the size to n bytes, all of which the caller has written (n <= capacity()).
     void SetSize(std::size_t n) { m_size = n; }
     // Drops the first n bytes, moving the rest to the front.
@@ -49,11 +60,14 @@ public:
     }
 
 private:
-    void Grow(std::size_t n)
+    void Grow(std::size_t n, std::size_t ceiling = SIZE_MAX)
     {
         std::size_t capacity = m_capacity < 256 ? 256 : m_capacity * 2;
         while (capacity - m_size < n)
             capacity *= 2;
+        // Once the ceiling is less than two doublings away, go to it straight: one copy fewer.
+        if (capacity > ceiling / 2 && ceiling >= m_size && ceiling - m_size >= n)
+            capacity = ceiling;
         auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
         if (m_size != 0)
             std::memcpy(grown.get(), m_data.get(), m_size);

@@ -34,11 +34,16 @@ void TokenInput::AppendTo(std::vector<std::uint8_t>& out, std::size_t n)
 
 void TokenInput::AppendTo(ByteBuffer& out, std::size_t n)
 {
+    AppendTo(out, n, SIZE_MAX);
+}
+
+void TokenInput::AppendTo(ByteBuffer& out, std::size_t n, std::size_t ceiling)
+{
     // Chunk by chunk, so a length the server only claims never reserves memory up front.
     while (n > 0) {
         Fill();
         const std::size_t take = std::min(n, std::size_t(m_end - m_cur));
-        out.Append(m_cur, take);
+        out.AppendWithin(m_cur, take, ceiling);
         m_cur += take;
         n -= take;
     }

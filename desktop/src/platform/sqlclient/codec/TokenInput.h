@@ -49,6 +49,8 @@ public:
     // Appends n bytes to out.
     void AppendTo(std::vector<std::uint8_t>& out, std::size_t n);
     void AppendTo(ByteBuffer& out, std::size_t n);
+    // AppendTo, the buffer growing to no more than `ceiling` bytes where they hold the value.
+    void AppendTo(ByteBuffer& out, std::size_t n, std::size_t ceiling);
     // The unread bytes of the current chunk, for decoders that read a whole token in place when
     // it lies inside it; Consume moves past what they read.
     const std::uint8_t* ChunkData() const { return m_cur; }

@@ -84,11 +84,17 @@ bool ReadValue(TokenInput& in, const ValuePlan& plan, ByteBuffer& out)
         if (total == PlpNull)
             return false;
         std::uint64_t got = 0;
+        // Memory still comes only as the chunks arrive; the announced length caps the growth,
+        // with room left for the row's ordinary columns after it.
+        constexpr std::size_t Slack = 65536;
+        const std::size_t start = out.size();
+        const std::size_t ceiling =
+            total == PlpUnknown || total > SIZE_MAX - start - Slack ? SIZE_MAX : start + std::size_t(total) + Slack;
         for (;;) {
             const std::uint32_t chunk = in.U32();
             if (chunk == 0)
                 break;
-            in.AppendTo(out, chunk);
+            in.AppendTo(out, chunk, ceiling);
             got += chunk;
             if (total != PlpUnknown && got > total)
                 ThrowProtocol("a PLP value's chunks exceed its announced length");

@@ -1,0 +1,100 @@
+#include "engine/RawKeyHarness.h"
+
+#include <gtest/gtest.h>
+
+// nvarchar, nchar and date keys are read straight from the rows' bytes too. Texts order by their
+// UTF-16 code units with the shorter one padded with spaces, whatever the collation, so trailing
+// spaces, characters below a space, case, accents and surrogates must pair, order and refuse rows
+// exactly as keys built as values do, through the real client over TLS.
+using namespace Tessary::Rowsmith;
+using namespace Tessary::Rowsmith::Testing;
+using namespace Tessary::Tests::Tds;
+
+namespace {
+
+using namespace RawKeyHarness;
+
+std::vector<Case> Cases()
+{
+    const auto name = [](const char* n) { return TdsColumn::NVarChar(S(n), 40).Nullable(); };
+    const auto day = [](const char* n) { return TdsColumn::Date(S(n)).Nullable(); };
+    const auto note = TdsColumn::NVarChar(S("Note"), 10).Nullable();
+    const std::vector<std::pair<const char*, const char*>> textDate = {{"Name", "nvarchar(40)"}, {"Day", "date"}, {"Note", "nvarchar(10)"}};
+    const std::vector<TdsColumn> textDateColumns = {name("Name"), day("Day"), note};
+    const char16_t smile[] = {u'a', 0xD83D, 0xDE00, 0};
+    const char16_t fullA[] = {u'a', 0xFF21, 0};
+    return {
+        {"PaddedOrderAndTrailingSpaces", {{"Name", "nvarchar(40)"}, {"Note", "nvarchar(10)"}}, 1, {name("Name"), note},
+         {name("Name"), note},
+         // A tab sorts before the padding space, so "a\t" comes before "a"; "a" and "a  " are one key.
+         {{nullptr, u"n"}, {u"", u"e"}, {u"a\t", u"t"}, {u"a", u"1"}, {u"ab", u"2"}},
+         {{u" ", u"e"}, {u"a\t", u"T"}, {u"a  ", u"1"}, {u"ab", u"2"}, {u"b", u"3"}},
+         {S("OnlyInSource NULL"), S("Different a\t [Note]"), S("OnlyInTarget b")}},
+        // The columns' collation is case-insensitive, yet the key tells 'A' from 'a': code-unit order,
+        // 'A' < 'a' < a surrogate pair < a full-width letter, and 'e' < 'é'.
+        {"CaseAccentsAndSurrogates", {{"Name", "nvarchar(40)"}, {"Note", "nvarchar(10)"}}, 1, {name("Name"), note},
+         {name("Name"), note},
+         {{u"A", u"1"}, {u"a", u"2"}, {smile, u"4"}, {fullA, u"5"}, {u"é", u"3"}},
+         {{u"a", u"2"}, {smile, u"4"}, {fullA, u"5"}, {u"e", u"3"}, {u"é", u"x"}},
+         {S("OnlyInSource A"), S("OnlyInTarget e"), S("Different é [Note]")}},
+        {"TextThenDate", textDate, 2, textDateColumns, textDateColumns,
+         {{u"k", nullptr, u"n"}, {u"k", "0001-01-01", u"a"}, {u"k", "2024-02-29", u"b"}, {u"k", "9999-12-31", u"c"},
+          {u"l", "2024-01-01", u"d"}},
+         {{u"k", "0001-01-01", u"a"}, {u"k", "2024-02-29", u"B"}, {u"k", "2024-03-01", u"x"}, {u"k", "9999-12-31", u"c"},
+          {u"l", nullptr, u"d"}},
+         {S("OnlyInSource k,NULL"), S("Different k,2024-02-29 [Note]"), S("OnlyInTarget k,2024-03-01"), S("OnlyInTarget l,NULL"),
+          S("OnlyInSource l,2024-01-01")}},
+        {"LongTextsAcrossPackets", {{"Name", "nvarchar(40)"}, {"Note", "nvarchar(10)"}}, 1, {name("Name"), note},
+         {name("Name"), note},
+         {{u"0123456789012345678901234567890123456780", u"1"}, {u"0123456789012345678901234567890123456781", u"2"}},
+         {{u"0123456789012345678901234567890123456780", u"1"}, {u"0123456789012345678901234567890123456781", u"x"}},
+         {S("Different 0123456789012345678901234567890123456781 [Note]")}},
+        // Prefixes of four code units and more agree; the difference lies past them, or past the shorter text.
+        {"SharedPrefixes", {{"Name", "nvarchar(40)"}, {"Note", "nvarchar(10)"}}, 1, {name("Name"), note}, {name("Name"), note},
+         {{u"abcdefgh\x01", u"1"}, {u"abcdefgh", u"2"}, {u"abcdefgh  x", u"3"}, {u"abcdefgi", u"4"}, {u"abcdffff", u"5"}},
+         {{u"abcdefgh\x01", u"1"}, {u"abcdefgh   ", u"2"}, {u"abcdefgh  y", u"3"}, {u"abcdefgi", u"4"}},
+         {S("OnlyInSource abcdefgh  x"), S("OnlyInTarget abcdefgh  y"), S("OnlyInSource abcdffff")}},
+        {"NcharAgainstNvarchar", {{"Code", "nchar(5)"}, {"Note", "nvarchar(10)"}}, 1, {TdsColumn::NChar(S("Code"), 5), note},
+         {TdsColumn::NVarChar(S("Code"), 5), note},
+         {{u"ab   ", u"1"}, {u"b    ", u"2"}}, {{u"ab", u"1"}, {u"b", u"x"}, {u"c", u"3"}},
+         {S("Different b     [Note]"), S("OnlyInTarget c")}},
+        {"RepeatedPaddedKey", {{"Name", "nvarchar(40)"}, {"Note", "nvarchar(10)"}}, 1, {name("Name"), note}, {name("Name"), note},
+         {{u"a", u"1"}, {u"a ", u"2"}}, {{u"a", u"1"}},
+         {S("Two rows in the source have the same key, so the key does not identify one row. Choose key columns that do.")}},
+        {"DateOutOfOrder", textDate, 2, textDateColumns, textDateColumns,
+         {{u"k", "2024-01-02", u"a"}, {u"k", "2024-01-01", u"b"}}, {{u"k", "2024-01-02", u"a"}},
+         {S("Rows in the source came back out of key order, so they can not be matched safely.")}},
+    };
+}
+
+class RowComparerTextKeyTest : public testing::TestWithParam<Case> {};
+
+TEST_P(RowComparerTextKeyTest, TextAndDateKeysFromRowBytesMergeAsKeysBuiltAsValues)
+{
+    ExpectRawKeysMergeAsValues(GetParam(), true);
+}
+
+// Rows that are the same on both sides build no text or date at all.
+TEST(RowComparerTextKeyReads, SameRowsUnderTextAndDateKeysBuildNoValues)
+{
+    const std::vector<TdsColumn> columns = {TdsColumn::NVarChar(S("Name"), 40), TdsColumn::Date(S("Day")),
+                                            TdsColumn::NVarChar(S("Note"), 10).Nullable()};
+    Case c{"Same", {{"Name", "nvarchar(40)"}, {"Day", "date"}, {"Note", "nvarchar(10)"}}, 2, columns, columns, {}, {}, {}};
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("customer %1").arg(i / 4, 2, 10, QChar(u'0'));
+        const QString day = QStringLiteral("2024-01-%1").arg(1 + i % 4, 2, 10, QChar(u'0'));
+        c.source.push_back({name, day, i % 3 ? Value(QStringLiteral("n")) : Value(nullptr)});
+    }
+    c.target = c.source;
+    const Outcome raw = Compare(c, Sight::Everything);
+    const Outcome asValues = Compare(c, Sight::NoRawKeys);
+    EXPECT_TRUE(raw.rows.isEmpty());
+    EXPECT_EQ(raw.counts, S("20 same, 0 different, 0+0 only"));
+    EXPECT_EQ(raw.calls.textReads, 0);
+    EXPECT_GE(asValues.calls.textReads, 39);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RowComparerTextKeyTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
