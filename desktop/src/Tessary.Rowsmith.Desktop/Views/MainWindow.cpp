@@ -36,6 +36,8 @@ using Tessary::Desktop::Views::MenuKeys;
 namespace {
 
 constexpr int ListWidth = 300;
+// What a window manager's title bar and borders take at most, around the window's own area.
+constexpr QSize FrameRoom{16, 64};
 
 QAction* Item(QMenu* menu, const QString& text, Platform::Mvvm::Command* command, const char* name, const QString& gesture = {})
 {
@@ -55,8 +57,13 @@ MainWindow::MainWindow(ViewModels::MainViewModel& model, QWidget* parent) : QMai
     setWindowTitle(QStringLiteral("Tessary Rowsmith"));
     resize(1280, 800);
     setMinimumSize(1040, 480);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // On a screen not much larger than the default size, the window manager's title bar and
+        // borders would push the window's bottom edge, with its status bar, off the screen.
+        const QRect free = screen->availableGeometry();
+        resize(size().boundedTo(free.size() - FrameRoom).expandedTo(minimumSize()));
+        move(free.center() - rect().center());
+    }
     m_binder = new Platform::Ui::Binder(this);
     // The comparison pane finds the main view model here for its cards' double-click.
     setProperty("MainViewModel", QVariant::fromValue<QObject*>(&model));

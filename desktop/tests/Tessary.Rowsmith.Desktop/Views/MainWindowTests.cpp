@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QMenuBar>
 #include <QTest>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace Tessary::Tests::Workspace {
 namespace {
@@ -46,6 +48,17 @@ protected:
     void TearDown() override { m_window.reset(); }
     std::unique_ptr<MainWindow> m_window;
 };
+
+TEST_F(MainWindowTest, OpensInsideTheScreensFreeAreaWithRoomForItsFrame)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = Window().size();
+    EXPECT_LE(size.height(), std::max(free.height() - 48, Window().minimumHeight()))
+        << "the title bar would push the status bar off a screen no taller than the window";
+    EXPECT_LE(size.width(), std::max(free.width(), Window().minimumWidth()));
+    EXPECT_GE(size.width(), Window().minimumWidth());
+    EXPECT_GE(size.height(), Window().minimumHeight());
+}
 
 TEST_F(MainWindowTest, AnEmptyListShowsTheStartButtonAndAFilledOneTheList)
 {
