@@ -222,13 +222,16 @@ TEST_F(MainWindowTest, TheWindowsKeysMenusAndDoubleClickOpenWhatTheySay)
         EXPECT_TRUE(settings->isModal()) << item;
         QPointer<QDialog> open(settings);
         settings->reject();
-        EXPECT_TRUE(PumpUntil([&] { return !open || !open->isVisible(); }));
+        // Gone once the task that showed it has gone on; a task left waiting would never end.
+        EXPECT_TRUE(PumpUntil([&] { return !open; })) << item;
     }
     Window().findChild<QAction*>(S("OnAbout"))->trigger();
     auto* about = Shown<Tessary::Desktop::Views::AboutWindow>(Window());
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isModal());
+    QPointer<QDialog> open(about);
     about->reject();
+    EXPECT_TRUE(PumpUntil([&] { return !open; }));
 }
 
 } // namespace
