@@ -93,6 +93,20 @@ void Print(const char* label, const Bench::Timing& t)
 
 } // namespace
 
+// A fresh conversation in a shown panel, as the dock holds it.
+struct Conversation {
+    explicit Conversation(Assistant::AssistantService& service)
+        : vm(&service, {}, [](const QString&) { return true; }, std::nullopt)
+    {
+        panel.SetAssistant(&vm);
+        panel.resize(480, 800);
+        panel.show();
+        Settle();
+    }
+    Desktop::ViewModels::AssistantViewModel vm;
+    Desktop::Views::AssistantPanel panel;
+};
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -113,12 +127,8 @@ int main(int argc, char** argv)
         while (prose.size() < 64 * 1024)
             prose += QStringLiteral("The rows of dbo.Customer differ in the Title column for these keys. ");
         prose.truncate(64 * 1024);
-        Desktop::ViewModels::AssistantViewModel vm(&service, {}, [](const QString&) { return true; }, std::nullopt);
-        Desktop::Views::AssistantPanel panel;
-        panel.SetAssistant(&vm);
-        panel.resize(480, 800);
-        panel.show();
-        Settle();
+        Conversation shown(service);
+        auto& [vm, panel] = shown;
         Print("64 KB answer in 4-character pieces", Ask(vm, *provider, Cut(prose, 4)));
     }
     {
@@ -126,12 +136,8 @@ int main(int argc, char** argv)
         // Short blocks, so all 300 stay within what a message shows.
         for (int i = 0; i < 300; ++i)
             blocks += QStringLiteral("```sql\nDELETE [dbo].[T%1];\n```\n").arg(i);
-        Desktop::ViewModels::AssistantViewModel vm(&service, {}, [](const QString&) { return true; }, std::nullopt);
-        Desktop::Views::AssistantPanel panel;
-        panel.SetAssistant(&vm);
-        panel.resize(480, 800);
-        panel.show();
-        Settle();
+        Conversation shown(service);
+        auto& [vm, panel] = shown;
         Print("300 code blocks, line by line", Ask(vm, *provider, Lines(blocks)));
         const auto* answer = vm.Messages()->At(vm.Messages()->Count() - 1);
         std::printf("    (%d blocks shown)\n", answer->Blocks()->Count());
@@ -141,12 +147,8 @@ int main(int argc, char** argv)
         while (huge.size() < 1024 * 1024)
             huge += QStringLiteral("INSERT INTO [dbo].[Customer] ([Id], [Name]) VALUES (1, N'A long line of data');\n");
         huge.truncate(1024 * 1024);
-        Desktop::ViewModels::AssistantViewModel vm(&service, {}, [](const QString&) { return true; }, std::nullopt);
-        Desktop::Views::AssistantPanel panel;
-        panel.SetAssistant(&vm);
-        panel.resize(480, 800);
-        panel.show();
-        Settle();
+        Conversation shown(service);
+        auto& [vm, panel] = shown;
         Print("1 MB message shown", Ask(vm, *provider, {huge}));
         const double cpu = Bench::ThreadCpuSeconds();
         const auto start = Clock::now();
