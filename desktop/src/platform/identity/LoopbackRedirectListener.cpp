@@ -1,5 +1,7 @@
 #include "platform/identity/LoopbackRedirectListener.h"
 
+#include "platform/identity/LoopbackAddress.h"
+
 #include "platform/core/Exceptions.h"
 
 #include <arpa/inet.h>
@@ -58,26 +60,15 @@ int Listen(int family, quint16 port)
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
-    sockaddr_storage storage{};
-    socklen_t size = 0;
-    if (family == AF_INET) {
-        auto* address = reinterpret_cast<sockaddr_in*>(&storage);
-        address->sin_family = AF_INET;
-        address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address->sin_port = htons(port);
-        size = sizeof *address;
-    } else {
+    if (family == AF_INET6) {
         const int one = 1;
         (void)::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
         // Held even while ::1 is not configured, so nobody can take it before it is.
         (void)::setsockopt(fd, IPPROTO_IPV6, IPV6_FREEBIND, &one, sizeof one);
-        auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
-        address->sin6_family = AF_INET6;
-        address->sin6_addr = in6addr_loopback;
-        address->sin6_port = htons(port);
-        size = sizeof *address;
     }
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), size) != 0 || ::listen(fd, 32) != 0) {
+    socklen_t size = 0;
+    const sockaddr_storage storage = LoopbackAddress(family, port, size);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&storage), size) != 0 || ::listen(fd, 32) != 0) {
         const int error = errno;
         ::close(fd);
         errno = error;

@@ -1,4 +1,5 @@
 #include "platform/identity/LoopbackRedirectListener.h"
+#include "platform/identity/LoopbackAddress.h"
 
 #include "platform/http/HttpClient.h"
 
@@ -37,21 +38,7 @@ QUrl Local(const LoopbackRedirectListener& listener, const QString& pathAndQuery
 
 sockaddr_storage Loopback(int family, quint16 port, socklen_t& size)
 {
-    sockaddr_storage storage{};
-    if (family == AF_INET) {
-        auto* address = reinterpret_cast<sockaddr_in*>(&storage);
-        address->sin_family = AF_INET;
-        address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address->sin_port = htons(port);
-        size = sizeof *address;
-    } else {
-        auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
-        address->sin6_family = AF_INET6;
-        address->sin6_addr = in6addr_loopback;
-        address->sin6_port = htons(port);
-        size = sizeof *address;
-    }
-    return storage;
+    return Tessary::Platform::Identity::LoopbackAddress(family, port, size);
 }
 
 // A connection that says nothing until told, as browsers open ahead of time; reads give up after
