@@ -110,16 +110,23 @@ RowDifference RowComparer::MergedRow::Difference() const
 {
     RowDifference d;
     d.State = m_state;
+    // The key's values are among the row's: shared, not read and decoded a second time.
+    const auto keyOf = [&d](const RowStream& side, const DataRow& row) {
+        d.Key.reserve(static_cast<qsizetype>(side.KeyIndexes().size()));
+        for (int i : side.KeyIndexes())
+            d.Key.append(row[i]);
+    };
     if (m_state == RowState::OnlyInTarget) {
-        d.Key = m_target->KeyRow();
         d.Target = m_target->Row();
+        keyOf(*m_target, *d.Target);
         return d;
     }
-    d.Key = m_source->KeyRow();
     d.Source = m_source->Row();
+    keyOf(*m_source, *d.Source);
     if (m_state == RowState::OnlyInSource)
         return d;
     d.Target = m_target->Row();
+    d.Columns.reserve(static_cast<qsizetype>(m_differing.size()));
     for (int i : m_differing)
         d.Columns.append(m_pair.Columns[i].Name());
     return d;

@@ -53,6 +53,7 @@ public:
     // The current row's bytes when Reading::RowBytes was asked for.
     const Platform::SqlClient::SqlRowBytes& Bytes() const noexcept { return *m_bytes; }
     DataRow KeyRow() const;
+    const std::vector<int>& KeyIndexes() const noexcept { return m_keyIndexes; }
     // Column i of the current row (key columns from the decoded key).
     DataValue Value(int i) const;
     DataRow Row() const;

@@ -7,6 +7,8 @@
 #include "engine/GuidText.h"
 #include "engine/RowsmithException.h"
 
+#include <iterator>
+
 namespace Tessary::Rowsmith {
 
 namespace {
@@ -102,6 +104,64 @@ QString SqlLiterals::Format(const DataValue& value, ValueKind kind, const QStrin
     case ValueKind::Clr: return Cast(Bytes(As<QByteArray>(value, kind)), DataTypes::Name(type));
     }
     return Variant(value);
+}
+
+bool SqlLiterals::UnicodeType(const QString& type)
+{
+    return DataTypes::IsIn(DataTypes::UnicodeTypes, type);
+}
+
+void SqlLiterals::Append(QString& out, const DataValue& value, ValueKind kind, const QString& type)
+{
+    Append(out, value, kind, type, kind == ValueKind::Text && UnicodeType(type));
+}
+
+void SqlLiterals::Append(QString& out, const DataValue& value, ValueKind kind, const QString& type, bool unicodeType)
+{
+    if (IsNull(value)) {
+        out += u"NULL";
+        return;
+    }
+    switch (kind) {
+    case ValueKind::Integer: {
+        // The digits backwards into a small buffer, as QString::number writes them.
+        qint64 n = As<qint64>(value, kind);
+        char16_t digits[24];
+        char16_t* p = std::end(digits);
+        const bool negative = n < 0;
+        auto magnitude = negative ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
+        do {
+            *--p = static_cast<char16_t>(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (negative)
+            *--p = u'-';
+        out.append(QStringView(p, std::end(digits) - p));
+        return;
+    }
+    case ValueKind::Text: {
+        const QString& text = As<QString>(value, kind);
+        if (NeedsPieces(text))
+            break;
+        if (unicodeType || !Ascii(text))
+            out += u'N';
+        out += u'\'';
+        for (qsizetype from = 0;;) {
+            const qsizetype quote = text.indexOf(u'\'', from);
+            if (quote < 0) {
+                out.append(QStringView(text).sliced(from));
+                break;
+            }
+            out.append(QStringView(text).sliced(from, quote + 1 - from));
+            out += u'\'';
+            from = quote + 1;
+        }
+        out += u'\'';
+        return;
+    }
+    default: break;
+    }
+    out += Format(value, kind, type);
 }
 
 QString SqlLiterals::DateTimeLiteral(const DateTimeValue& value, const QString& type)

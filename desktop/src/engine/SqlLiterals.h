@@ -16,6 +16,11 @@ public:
 
     // The literal of a value of the kind for a column of the type (the target column's type).
     static QString Format(const DataValue& value, ValueKind kind, const QString& type);
+    // Format's literal after what `out` holds; the common kinds without a string of their own.
+    static void Append(QString& out, const DataValue& value, ValueKind kind, const QString& type);
+    // The same with the answer to "is the type a Unicode one", looked up once a column.
+    static void Append(QString& out, const DataValue& value, ValueKind kind, const QString& type, bool unicodeType);
+    static bool UnicodeType(const QString& type);
     static QString DateTimeLiteral(const DateTimeValue& value, const QString& type);
     static QString Float(double number);
     static QString Bytes(const QByteArray& bytes);

@@ -127,11 +127,12 @@ inline void ExpectRawKeysMergeAsValues(const Case& c, bool textKeys = false)
         EXPECT_LE(raw.calls.textReads, asValues.calls.textReads);
         return;
     }
-    // Raw keys build key values (NULLs need none) only for the rows shown: the key, then each side's row.
+    // Raw keys build key values (NULLs need none) only for the rows shown, once for each side's
+    // row: the listed key is shared from the row's values.
     int shownKeyReads = 0;
     for (const QString& row : raw.rows) {
         const int values = int(c.keys - row.section(u' ', 1, 1).split(u',').count(S("NULL")));
-        shownKeyReads += values * (row.startsWith(S("Different")) ? 3 : row.startsWith(S("OnlyIn")) ? 2 : 0);
+        shownKeyReads += values * (row.startsWith(S("Different")) ? 2 : row.startsWith(S("OnlyIn")) ? 1 : 0);
     }
     EXPECT_EQ(raw.calls.keyReads, shownKeyReads);
     EXPECT_GE(asValues.calls.keyReads, int(c.source.size() + c.target.size()) - 1);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Tessary::Rowsmith;
 using namespace Tessary::Rowsmith::Testing;
 
@@ -62,9 +64,24 @@ TEST(SqlLiteralsTest, FormatByKind)
         {"variant time", TimeValue{TicksPerSecond / 2}, ValueKind::Variant, "sql_variant", U(u"CAST(CAST('00:00:00.5000000' AS time(7)) AS sql_variant)")},
         {"variant guid", GuidValue{}, ValueKind::Variant, "sql_variant", U(u"CAST(CAST('00000000-0000-0000-0000-000000000000' AS uniqueidentifier) AS sql_variant)")},
         {"variant bit", true, ValueKind::Variant, "sql_variant", U(u"CAST(CAST(1 AS bit) AS sql_variant)")},
+        {"largest bigint", std::numeric_limits<qint64>::max(), ValueKind::Integer, "bigint", U(u"9223372036854775807")},
+        {"smallest bigint", std::numeric_limits<qint64>::min(), ValueKind::Integer, "bigint", U(u"-9223372036854775808")},
+        {"zero", Int(0), ValueKind::Integer, "int", U(u"0")},
+        {"quotes only", Text(u"''"), ValueKind::Text, "nvarchar(5)", U(u"N''''''")},
+        {"quote first and last", Text(u"'a'"), ValueKind::Text, "varchar(5)", U(u"'''a'''")},
+        {"text that needs pieces", Text(u"a\nb"), ValueKind::Text, "varchar(5)", U(u"CAST('a' AS varchar(max)) + CHAR(10) + 'b'")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SqlLiterals::Format(c.value, c.kind, QString::fromLatin1(c.type)), c.literal) << c.name;
+    for (const auto& c : cases) {
+        const QString type = QString::fromLatin1(c.type);
+        EXPECT_EQ(SqlLiterals::Format(c.value, c.kind, type), c.literal) << c.name;
+        // Appended in place, after what a statement already holds, the literal is the same.
+        QString appended = QStringLiteral("SET x = ");
+        SqlLiterals::Append(appended, c.value, c.kind, type);
+        EXPECT_EQ(appended, QStringLiteral("SET x = ") + c.literal) << c.name;
+        QString known = QStringLiteral("(");
+        SqlLiterals::Append(known, c.value, c.kind, type, SqlLiterals::UnicodeType(type));
+        EXPECT_EQ(known, QStringLiteral("(") + c.literal) << c.name;
+    }
 }
 
 struct TextCase {

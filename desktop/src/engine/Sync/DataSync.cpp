@@ -124,6 +124,10 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
         allPositions.append(i);
 
     const StatementNames names = StatementNames::Of(pair);
+    // Only these can hold bytes a code page left undecoded; a row's checks pass over nothing else.
+    const QList<int> checkedKeys = UndecodedValues::Checked(pair, keyPositions, true);
+    const QList<int> checkedColumns = UndecodedValues::Checked(pair, allPositions, false);
+    QList<int> changed, checkedChanged;
     const auto onDifference = [&](const RowDifference& difference, CancellationToken t) {
         if (!choice.Allows(pair, difference)) {
             ++skipped;
@@ -131,20 +135,20 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
         }
         switch (difference.State) {
         case RowState::OnlyInTarget:
-            UndecodedValues::Check(pair, *difference.Target, keyPositions, true);
+            UndecodedValues::Check(pair, *difference.Target, checkedKeys, true);
             if (!commented) {
                 spool.CommentAsync(table, t);
                 commented = true;
             }
             {
-                const QString statement = Delete(pair, kinds, *difference.Target, where);
+                const QString statement = DeleteStatement(pair, kinds, *difference.Target, where, names);
                 CheckStatementSize(pair, kinds, *difference.Target, keyPositions, statement.size(), maxStatementBytes);
                 spool.StatementAsync(statement, t);
             }
             ++deleted;
             break;
         case RowState::OnlyInSource: {
-            UndecodedValues::Check(pair, *difference.Source, allPositions, false);
+            UndecodedValues::Check(pair, *difference.Source, checkedColumns, false);
             const SyncStatement statement = InsertStatement(pair, kinds, *difference.Source, names);
             CheckStatementSize(pair, kinds, *difference.Source, allPositions, statement.Size(), maxStatementBytes);
             inserts.StatementPartsAsync(statement, t);
@@ -153,12 +157,16 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
         }
         default:
             if (const auto update = UpdateStatement(pair, kinds, difference, identityNames, where, names)) {
-                QList<int> changed;
+                changed.clear();
+                checkedChanged.clear();
                 for (int i : allPositions)
-                    if (difference.Columns.contains(pair.Columns[i].Source.Name))
+                    if (difference.Columns.contains(pair.Columns[i].Source.Name)) {
                         changed.append(i);
-                UndecodedValues::Check(pair, *difference.Source, changed, false);
-                UndecodedValues::Check(pair, *difference.Target, keyPositions, true);
+                        if (checkedColumns.contains(i))
+                            checkedChanged.append(i);
+                    }
+                UndecodedValues::Check(pair, *difference.Source, checkedChanged, false);
+                UndecodedValues::Check(pair, *difference.Target, checkedKeys, true);
                 CheckStatementSize(pair, kinds, *difference.Source, changed, update->Size(), maxStatementBytes);
                 updates.StatementPartsAsync(*update, t);
                 ++updated;

@@ -65,13 +65,20 @@ public:
     static QString Delete(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& target,
                           const std::optional<QString>& where);
     static QString Insert(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source);
-    // The quoted names a table's statements repeat, made once a table rather than once a row.
+    // The quoted names and column facts a table's statements repeat, made once a table rather
+    // than once a row.
     struct StatementNames {
         QString Table{};
         QStringList Columns{};
+        QStringList Keys{};       // the key columns' target names, in key order
+        QList<int> KeyPositions{}; // and their positions among the columns
+        QList<bool> Unicode{};     // whether each column's target type is a Unicode one
+        QString UpdateHead{}; // UPDATE <table> CR LF SET
         QString InsertHead{}; // INSERT INTO <table> (<columns>) CR LF VALUES (
         static StatementNames Of(const TablePair& pair);
     };
+    static QString DeleteStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& target,
+                                   const std::optional<QString>& where, const StatementNames& names);
     static SyncStatement InsertStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source,
                                          const StatementNames& names);
     // None when only identity columns differ; their names are added to identityNames.

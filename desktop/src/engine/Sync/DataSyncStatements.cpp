@@ -15,19 +15,45 @@ using Sql::Schema::TableScript;
 
 const QString CrLf = QStringLiteral("\r\n");
 
-QString Literal(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values, int i)
-{
-    return SqlLiterals::Format(values[i], kinds[i], pair.Columns[i].TargetType());
-}
-
 // The literal into the statement; binary values as bytes, so that a large one is never text.
-void AppendLiteral(SyncStatement& statement, const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values, int i)
+void AppendLiteral(SyncStatement& statement, const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values, int i,
+                   const DataSync::StatementNames& names)
 {
     if (kinds[i] == ValueKind::Binary && !IsNull(values[i]))
         statement.AppendBytes(DataValueAs<QByteArray>(values[i], kinds[i]));
     else
-        statement.Append(Literal(pair, kinds, values, i));
+        statement.AppendWith(
+            [&](QString& out) { SqlLiterals::Append(out, values[i], kinds[i], pair.Columns[i].TargetType(), names.Unicode[i]); });
 }
+
+// The key's condition after what `out` holds.
+void AppendCondition(QString& out, const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values,
+                     const DataSync::StatementNames& names)
+{
+    for (qsizetype k = 0; k < names.Keys.size(); ++k) {
+        const int i = names.KeyPositions[k];
+        if (k > 0)
+            out += u" AND ";
+        const QString& q = names.Keys[k];
+        out += q;
+        if (IsNull(values[i])) {
+            out += u" IS NULL";
+            continue;
+        }
+        out += u" = ";
+        const qsizetype literalAt = out.size();
+        SqlLiterals::Append(out, values[i], kinds[i], pair.Columns[i].TargetType(), names.Unicode[i]);
+        if (kinds[i] == ValueKind::Text) {
+            const QString literal = out.sliced(literalAt);
+            out += u" AND ";
+            out += q;
+            out += u" = (";
+            out += literal;
+            out += u") COLLATE Latin1_General_BIN2";
+        }
+    }
+}
+
 
 // " AND (<filter>)" for a filter that is not blank; the compare has already checked it.
 QString FilterPart(const std::optional<QString>& where)
@@ -42,8 +68,17 @@ QString FilterPart(const std::optional<QString>& where)
 QString DataSync::Delete(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& target,
                          const std::optional<QString>& where)
 {
-    return QStringLiteral("DELETE FROM ") + RowQuery::Name(pair.Target) + CrLf + QStringLiteral("WHERE ") +
-           Condition(pair, kinds, target) + FilterPart(where) + u';';
+    return DeleteStatement(pair, kinds, target, where, StatementNames::Of(pair));
+}
+
+QString DataSync::DeleteStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& target,
+                                  const std::optional<QString>& where, const StatementNames& names)
+{
+    QString statement = QStringLiteral("DELETE FROM ") + names.Table + CrLf + QStringLiteral("WHERE ");
+    AppendCondition(statement, pair, kinds, target, names);
+    statement += FilterPart(where);
+    statement += u';';
+    return statement;
 }
 
 DataSync::StatementNames DataSync::StatementNames::Of(const TablePair& pair)
@@ -52,6 +87,13 @@ DataSync::StatementNames DataSync::StatementNames::Of(const TablePair& pair)
     names.Table = RowQuery::Name(pair.Target);
     for (const ColumnPair& column : pair.Columns)
         names.Columns.append(TableScript::Quote(column.Target.Name));
+    for (const ColumnPair& column : pair.Columns)
+        names.Unicode.append(SqlLiterals::UnicodeType(column.TargetType()));
+    for (const ColumnPair& key : pair.Key) {
+        names.Keys.append(TableScript::Quote(key.Target.Name));
+        names.KeyPositions.append(IndexOf(pair, key));
+    }
+    names.UpdateHead = QStringLiteral("UPDATE ") + names.Table + CrLf + QStringLiteral("SET ");
     names.InsertHead = QStringLiteral("INSERT INTO ") + names.Table + QStringLiteral(" (") + names.Columns.join(QStringLiteral(", ")) +
                        u')' + CrLf + QStringLiteral("VALUES (");
     return names;
@@ -69,7 +111,7 @@ SyncStatement DataSync::InsertStatement(const TablePair& pair, const QList<Value
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
         if (i > 0)
             statement.Append(u", ");
-        AppendLiteral(statement, pair, kinds, source, i);
+        AppendLiteral(statement, pair, kinds, source, i, names);
     }
     statement.Append(u");");
     return statement;
@@ -87,7 +129,7 @@ std::optional<SyncStatement> DataSync::UpdateStatement(const TablePair& pair, co
                                                        const RowDifference& difference, QStringList& identityNames,
                                                        const std::optional<QString>& where, const StatementNames& names)
 {
-    SyncStatement statement(QStringLiteral("UPDATE ") + names.Table + CrLf + QStringLiteral("SET "));
+    SyncStatement statement(names.UpdateHead);
     bool assigned = false;
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
         const ColumnPair& column = pair.Columns[i];
@@ -99,42 +141,27 @@ std::optional<SyncStatement> DataSync::UpdateStatement(const TablePair& pair, co
             continue;
         }
         if (assigned)
-            statement.Append(QStringLiteral(",") + CrLf + QStringLiteral("    "));
+            statement.Append(u",\r\n    ");
         statement.Append(names.Columns[i]);
         statement.Append(u" = ");
-        AppendLiteral(statement, pair, kinds, *difference.Source, i);
+        AppendLiteral(statement, pair, kinds, *difference.Source, i, names);
         assigned = true;
     }
     if (!assigned)
         return std::nullopt;
-    statement.Append(CrLf + QStringLiteral("WHERE ") + Condition(pair, kinds, *difference.Target) + FilterPart(where) + u';');
+    statement.AppendWith([&](QString& out) {
+        out += u"\r\nWHERE ";
+        AppendCondition(out, pair, kinds, *difference.Target, names);
+        out += FilterPart(where);
+        out += u';';
+    });
     return statement;
 }
 
 QString DataSync::Condition(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values)
 {
     QString condition;
-    for (const ColumnPair& key : pair.Key) {
-        const int i = IndexOf(pair, key);
-        if (!condition.isEmpty())
-            condition += QStringLiteral(" AND ");
-        const QString q = TableScript::Quote(key.Target.Name);
-        condition += q;
-        if (IsNull(values[i])) {
-            condition += QStringLiteral(" IS NULL");
-            continue;
-        }
-        const QString literal = Literal(pair, kinds, values, i);
-        condition += QStringLiteral(" = ");
-        condition += literal;
-        if (kinds[i] == ValueKind::Text) {
-            condition += QStringLiteral(" AND ");
-            condition += q;
-            condition += QStringLiteral(" = (");
-            condition += literal;
-            condition += QStringLiteral(") COLLATE Latin1_General_BIN2");
-        }
-    }
+    AppendCondition(condition, pair, kinds, values, StatementNames::Of(pair));
     return condition;
 }
 

@@ -5,7 +5,8 @@
 namespace Tessary::Rowsmith {
 
 namespace {
-constexpr qsizetype BufferBytes = 65536;
+// Large enough that a script of a million statements takes few system calls.
+constexpr qsizetype BufferBytes = 1 << 20;
 } // namespace
 
 FileTextWriter::FileTextWriter(const QString& path) : m_file(path)
@@ -55,7 +56,8 @@ void FileTextWriter::Drain()
         return;
     if (m_file.write(m_buffer) != m_buffer.size())
         Fail(QStringLiteral("write"));
-    m_buffer.clear();
+    // resize keeps the capacity where clear would free it and the next statement allocate it again.
+    m_buffer.resize(0);
 }
 
 void FileTextWriter::Fail(const QString& what) const

@@ -16,6 +16,9 @@ public:
     static bool IsBreak(QChar c) noexcept
     {
         const char16_t u = c.unicode();
+        // Most characters lie between CR and U+0085: one comparison pair settles them.
+        if (u > u'\r' && u < 0x85) [[likely]]
+            return false;
         return u == u'\r' || u == u'\n' || u == 0x85 || u == 0x2028 || u == 0x2029;
     }
     static QList<QStringView> Split(QStringView text);

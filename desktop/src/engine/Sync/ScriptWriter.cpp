@@ -20,11 +20,43 @@ struct LineKinds {
     bool ToolCommand = false;
 };
 
+// False only for a line whose first character after white space is plain ASCII that starts
+// neither GO nor any tool command: a script's lines mostly start UPDATE, SET, WHERE or a name, and
+// those need no word comparisons. Anything else, or anything past ASCII, gets the full checks.
+bool MayBeSpecial(QStringView line) noexcept
+{
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u == u' ' || u == u'\t')
+            continue;
+        if (u >= 0x80 || c.isSpace())
+            return true;
+        switch (u) {
+        case u'g': case u'G': case u'e': case u'E': case u'q': case u'Q': case u'r': case u'R': case u':': case u'!':
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+// "$(" anywhere, found by the vectorised search for '$'.
+bool HoldsVariable(QStringView sql) noexcept
+{
+    for (qsizetype at = sql.indexOf(u'$'); at >= 0; at = sql.indexOf(u'$', at + 1))
+        if (at + 1 < sql.size() && sql[at + 1] == u'(')
+            return true;
+    return false;
+}
+
 // One pass over the statement's lines: whether one reads GO, whether one is a tool's command.
 LineKinds Kinds(const QString& sql)
 {
     LineKinds kinds;
     ScriptLines::ForEach(sql, [&](QStringView line) {
+        if (!MayBeSpecial(line))
+            return true;
         kinds.Separator = kinds.Separator || ScriptLines::IsBatchSeparator(line);
         kinds.ToolCommand = kinds.ToolCommand || ScriptLines::IsToolCommand(line);
         return !kinds.Separator;
@@ -119,7 +151,7 @@ void ScriptWriter::BeforeStatementAsync(const QString& sql, qint64 size, Cancell
     if (kinds.ToolCommand)
         throw RowsmithException(QStringLiteral("A name holds a line that script tools would run as a command of their own.") +
                                 Instead);
-    if (sql.contains(u"$("))
+    if (HoldsVariable(sql))
         throw RowsmithException(QStringLiteral("A name holds $(, which script tools would replace with a variable's value.") +
                                 Instead);
     if (m_batchStatements >= m_statementsPerBatch || (m_batchStatements > 0 && m_batchCharacters + size > BatchCharacters)) {

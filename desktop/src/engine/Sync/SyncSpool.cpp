@@ -19,7 +19,8 @@ namespace {
 
 using Platform::Core::IOException;
 
-constexpr qsizetype BufferBytes = 65536;
+// Large enough that writing and reading back a million statements takes few system calls.
+constexpr qsizetype BufferBytes = 1 << 20;
 
 [[noreturn]] void Fail(const QString& what, const QString& path, int error)
 {
@@ -258,7 +259,8 @@ void DataSync::SyncSpool::CopyTo(SyncSpool& other, Platform::Core::CancellationT
 void DataSync::SyncSpool::Drain()
 {
     WriteAll(m_buffer.constData(), m_buffer.size());
-    m_buffer.clear();
+    // resize keeps the capacity where clear would free it and the next statement allocate it again.
+    m_buffer.resize(0);
 }
 
 void DataSync::SyncSpool::WriteAll(const char* data, qsizetype size)

@@ -11,16 +11,21 @@ namespace {
 constexpr qsizetype PieceBytes = 32768;
 } // namespace
 
+QString& SyncStatement::Tail(qsizetype adding)
+{
+    if (m_parts.isEmpty() || m_parts.back().IsBytes) {
+        m_parts.append(Part{});
+        // Most statements fit: one allocation for the whole text rather than one per doubling.
+        m_parts.back().Text.reserve(std::max<qsizetype>(adding, 192));
+    }
+    return m_parts.back().Text;
+}
+
 void SyncStatement::Append(QStringView text)
 {
     if (text.isEmpty())
         return;
-    if (m_parts.isEmpty() || m_parts.back().IsBytes) {
-        m_parts.append(Part{});
-        // Most statements fit: one allocation for the whole text rather than one per doubling.
-        m_parts.back().Text.reserve(std::max<qsizetype>(text.size(), 192));
-    }
-    m_parts.back().Text.append(text);
+    Tail(text.size()).append(text);
     m_size += text.size();
 }
 
@@ -41,6 +46,9 @@ bool SyncStatement::HoldsBytes() const noexcept
 
 QString SyncStatement::Text() const
 {
+    // One text part is the whole text already; sharing it copies nothing.
+    if (m_parts.size() == 1 && !m_parts.front().IsBytes)
+        return m_parts.front().Text;
     QString text;
     text.reserve(m_size);
     for (const Part& part : m_parts) {

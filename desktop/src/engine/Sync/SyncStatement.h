@@ -27,6 +27,16 @@ public:
     explicit SyncStatement(QString text) { Append(std::move(text)); }
 
     void Append(QStringView text);
+    // Text that `write` puts straight onto the end of the statement's text, so that a literal
+    // needs no string of its own.
+    template <class Write>
+    void AppendWith(Write&& write)
+    {
+        QString& tail = Tail(0);
+        const qsizetype before = tail.size();
+        write(tail);
+        m_size += tail.size() - before;
+    }
     // The literal of the bytes: kept as bytes when large, else as text.
     void AppendBytes(const QByteArray& bytes);
 
@@ -43,6 +53,9 @@ public:
     void Write(const std::function<void(QStringView)>& sink) const;
 
 private:
+    // The text part at the end, made when there is none.
+    QString& Tail(qsizetype adding);
+
     QList<Part> m_parts;
     qint64 m_size = 0;
 };

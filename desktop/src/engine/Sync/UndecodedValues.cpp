@@ -37,4 +37,15 @@ void UndecodedValues::Check(const TablePair& pair, const DataRow& values, const 
     }
 }
 
+QList<int> UndecodedValues::Checked(const TablePair& pair, const QList<int>& positions, bool target)
+{
+    QList<int> checked;
+    for (int i : positions) {
+        const ColumnPair& column = pair.Columns[i];
+        if (ReadThroughCodePage(target ? column.TargetType() : column.Type()))
+            checked.append(i);
+    }
+    return checked;
+}
+
 } // namespace Tessary::Rowsmith

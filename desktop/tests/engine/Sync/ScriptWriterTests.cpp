@@ -171,6 +171,11 @@ TEST_F(ScriptWriterTest, StatementsThatWouldChangeWhatAScriptToolDoesAreRefused)
         {"a colon inside a line", S("UPDATE [a:r] SET [b!!] = 1;"), nullptr},
         {"a variable", S("UPDATE [a$(x)] SET x = 1;"), variable},
         {"a dollar alone", S("UPDATE [a$] SET [(b] = 1;"), nullptr},
+        {"a variable after a lone dollar", S("UPDATE [a$b$(c)] SET x = 1;"), variable},
+        {"a dollar at the very end", S("UPDATE [a] SET x = 1;$"), nullptr},
+        {"GO after a tab and an ideographic space", S("UPDATE [a\r\n\t\u3000GO\r\n] SET x = 1;"), go},
+        {"exit after a form feed", S("UPDATE [a\r\n\fexit] SET x = 1;"), tool},
+        {"quit after a no-break space", S("UPDATE [a\r\n\u00a0quit] SET x = 1;"), tool},
     };
     for (const Refusal& c : cases) {
         StringWriter text;
