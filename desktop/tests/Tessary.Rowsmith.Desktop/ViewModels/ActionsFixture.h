@@ -10,6 +10,7 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/TableResultViewModel.h"
 #include "assistant/AssistantCall.h"
 #include "platform/core/Exceptions.h"
+#include <QThreadPool>
 
 namespace Tessary::Tests::Comparison {
 
@@ -51,6 +52,9 @@ protected:
     void Settle()
     {
         EXPECT_TRUE(PumpUntil([&] { return !main->Current() || !main->Current()->IsBusy(); }));
+        // Work of a comparison already replaced may still be ending on the pool; what it posts back
+        // must run before the test ends, or the tasks awaiting it never finish.
+        EXPECT_TRUE(PumpUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
         PumpQueued();
     }
 
