@@ -10,6 +10,7 @@
 #include "Tessary.Rowsmith.Desktop/ViewModels/TableResultViewModel.h"
 #include "assistant/AssistantCall.h"
 #include "platform/core/Exceptions.h"
+
 #include <QThreadPool>
 
 namespace Tessary::Tests::Comparison {
