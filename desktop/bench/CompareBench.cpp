@@ -14,6 +14,7 @@
 #include "platform/sqlclient/SqlCredential.h"
 #include "platform/sqlclient/SqlDataReader.h"
 #include "bench/BenchSupport.h"
+#include "bench/ReadBothStreams.h"
 #include "support/tds/TdsTestServer.h"
 
 #include <QCoreApplication>
@@ -142,17 +143,7 @@ double TimeRead(TdsTestServer& source, TdsTestServer& target, double& cpu)
     const double cpuStart = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     Client::SqlCommand sc(Select, s.get()), tc(Select, t.get());
-    sc.SetCommandTimeout(0);
-    tc.SetCommandTimeout(0);
-    auto sr = sc.ExecuteReader();
-    auto tr = tc.ExecuteReader();
-    bool moreSource = true, moreTarget = true;
-    while (moreSource || moreTarget) {
-        if (moreSource)
-            moreSource = sr->Read();
-        if (moreTarget)
-            moreTarget = tr->Read();
-    }
+    ReadBothStreams(sc, tc);
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
     cpu = ThreadCpuSeconds() - cpuStart;
     return seconds;

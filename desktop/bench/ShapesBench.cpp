@@ -23,6 +23,7 @@
 #include "platform/sqlclient/SqlCredential.h"
 #include "platform/sqlclient/SqlDataReader.h"
 #include "bench/BenchSupport.h"
+#include "bench/ReadBothStreams.h"
 #include "support/tds/TdsTestServer.h"
 
 #include <QCoreApplication>
@@ -124,17 +125,7 @@ Sample ReadBoth(const std::vector<ServedEndpoint>& servers, const QList<TablePai
         for (const TablePair& pair : pairs) {
             Client::SqlCommand sc(RowQuery::Select(pair, false, std::nullopt), s.get());
             Client::SqlCommand tc(RowQuery::Select(pair, true, std::nullopt), t.get());
-            sc.SetCommandTimeout(0);
-            tc.SetCommandTimeout(0);
-            auto sr = sc.ExecuteReader();
-            auto tr = tc.ExecuteReader();
-            bool moreSource = true, moreTarget = true;
-            while (moreSource || moreTarget) {
-                if (moreSource)
-                    moreSource = sr->Read();
-                if (moreTarget)
-                    moreTarget = tr->Read();
-            }
+            ReadBothStreams(sc, tc);
         }
     });
 }
