@@ -241,6 +241,33 @@ void Merge(const TablePair& pair, RowConnection& source, RowConnection& target, 
     release();
 }
 
+// One table's counts, each differing row passed on as the callback takes it (a RowDifference or
+// the merged row itself).
+template <class Callback>
+TableComparison CompareTable(const TablePair& pair, RowConnection& source, RowConnection& target,
+                             const std::optional<QString>& where, int rowLimit, const Callback& onRow,
+                             const CancellationToken& token)
+{
+    RowComparer::Counts counts(rowLimit, pair);
+    const QString table = pair.Source.FullName();
+    try {
+        const auto tally = [&](const RowComparer::MergedRow& row, const CancellationToken& t) {
+            counts.AddAsync(row, onRow, t);
+            return true;
+        };
+        Merge(pair, source, target, where, tally, token);
+    } catch (const Platform::SqlClient::SqlException& e) {
+        // A read stopped by our own cancellation may surface as the server's "cancelled" error;
+        // it must end the compare, not become this table's error.
+        if (token.stop_requested())
+            throw Platform::Core::OperationCanceledException();
+        return counts.Result(table, TableErrorText(e.Message()));
+    } catch (const RowsmithException& e) {
+        return counts.Result(table, TableErrorText(e.Message()));
+    }
+    return counts.Result(table, std::nullopt);
+}
+
 } // namespace
 
 DataComparison RowComparer::CompareAsync(const TableMatch& match, const QList<TablePair>& pairs, RowConnection& source,
@@ -263,24 +290,14 @@ TableComparison RowComparer::CompareTableAsync(const TablePair& pair, RowConnect
                                                const std::optional<QString>& where, int rowLimit,
                                                const DifferenceCallback& onDifference, CancellationToken token)
 {
-    Counts counts(rowLimit, pair);
-    const QString table = pair.Source.FullName();
-    try {
-        const auto tally = [&](const MergedRow& row, const CancellationToken& t) {
-            counts.AddAsync(row, onDifference, t);
-            return true;
-        };
-        Merge(pair, source, target, where, tally, token);
-    } catch (const Platform::SqlClient::SqlException& e) {
-        // A read stopped by our own cancellation may surface as the server's "cancelled" error;
-        // it must end the compare, not become this table's error.
-        if (token.stop_requested())
-            throw Platform::Core::OperationCanceledException();
-        return counts.Result(table, TableErrorText(e.Message()));
-    } catch (const RowsmithException& e) {
-        return counts.Result(table, TableErrorText(e.Message()));
-    }
-    return counts.Result(table, std::nullopt);
+    return CompareTable(pair, source, target, where, rowLimit, onDifference, token);
+}
+
+TableComparison RowComparer::CompareTableRowsAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
+                                                   const std::optional<QString>& where, int rowLimit, const RowCallback& onRow,
+                                                   CancellationToken token)
+{
+    return CompareTable(pair, source, target, where, rowLimit, onRow, token);
 }
 
 RowPage RowComparer::ReadRowsAsync(const TablePair& pair, RowConnection& source, RowConnection& target,

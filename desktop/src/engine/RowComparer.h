@@ -42,6 +42,13 @@ public:
     static TableComparison CompareTableAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
                                              const std::optional<QString>& where, int rowLimit,
                                              const DifferenceCallback& onDifference, Platform::Core::CancellationToken token);
+    // Called with every row whose state is not Same, in key order, and waited for; the row's
+    // values are read only as they are asked for.
+    using RowCallback = std::function<void(const MergedRow&, Platform::Core::CancellationToken)>;
+    // CompareTableAsync for a caller that reads only some values of each differing row.
+    static TableComparison CompareTableRowsAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
+                                                 const std::optional<QString>& where, int rowLimit, const RowCallback& onRow,
+                                                 Platform::Core::CancellationToken token);
     // The rows of the given states after the first skip of them, at most take; catches nothing.
     static RowPage ReadRowsAsync(const TablePair& pair, RowConnection& source, RowConnection& target,
                                  const std::optional<QString>& where, const QSet<RowState>& states, int skip, int take,

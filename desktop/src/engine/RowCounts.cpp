@@ -7,6 +7,31 @@ namespace Tessary::Rowsmith {
 void RowComparer::Counts::AddDifferenceAsync(const MergedRow& row, const DifferenceCallback& onDifference,
                                              Platform::Core::CancellationToken token)
 {
+    Count(row);
+    // A row that is neither kept nor passed on only adds to the column tallies: no values needed.
+    if (!onDifference && m_rows.size() >= m_rowLimit) {
+        m_moreRows = true;
+        return;
+    }
+    RowDifference d = row.Difference();
+    if (onDifference)
+        onDifference(d, token);
+    if (m_rows.size() < m_rowLimit)
+        m_rows.append(std::move(d));
+    else
+        m_moreRows = true;
+}
+
+void RowComparer::Counts::Keep(const MergedRow& row)
+{
+    if (m_rows.size() < m_rowLimit)
+        m_rows.append(row.Difference());
+    else
+        m_moreRows = true;
+}
+
+void RowComparer::Counts::Count(const MergedRow& row)
+{
     switch (row.State()) {
     case RowState::Same: ++m_same; return;
     case RowState::Different: ++m_different; break;
@@ -20,18 +45,6 @@ void RowComparer::Counts::AddDifferenceAsync(const MergedRow& row, const Differe
         if (m_changes[at]++ == 0)
             m_changed.push_back(i);
     }
-    // A row that is neither kept nor passed on only adds to the column tallies: no values needed.
-    if (!onDifference && m_rows.size() >= m_rowLimit) {
-        m_moreRows = true;
-        return;
-    }
-    RowDifference d = row.Difference();
-    if (onDifference)
-        onDifference(d, token);
-    if (m_rows.size() < m_rowLimit)
-        m_rows.append(std::move(d));
-    else
-        m_moreRows = true;
 }
 
 TableComparison RowComparer::Counts::Result(const QString& table, const std::optional<QString>& error) const

@@ -20,10 +20,25 @@ public:
         }
         AddDifferenceAsync(row, onDifference, token);
     }
+    // The same, the row itself passed on.
+    void AddAsync(const MergedRow& row, const RowCallback& onRow, Platform::Core::CancellationToken token)
+    {
+        if (row.State() == RowState::Same) {
+            ++m_same;
+            return;
+        }
+        Count(row);
+        onRow(row, token);
+        Keep(row);
+    }
     TableComparison Result(const QString& table, const std::optional<QString>& error) const;
 
 private:
     void AddDifferenceAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token);
+    // The counters and column tallies of a row that is not Same.
+    void Count(const MergedRow& row);
+    // The row among the kept ones while there is room.
+    void Keep(const MergedRow& row);
 
     int m_rowLimit;
     const TablePair& m_pair;

@@ -118,6 +118,8 @@ public:
     RowDifference Difference() const;
     // Their positions in the pair's columns.
     const std::vector<int>& Differing() const noexcept { return m_differing; }
+    // Column i of the source row, or with target set of the target row; the side must hold the row.
+    DataValue Value(int i, bool target) const { return (target ? m_target : m_source)->Value(i); }
 
 private:
     const TablePair& m_pair;

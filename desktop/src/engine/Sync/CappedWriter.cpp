@@ -12,4 +12,13 @@ void CappedWriter::Keep(QStringView characters)
     m_kept.append(characters.first(std::min(room, characters.size())));
 }
 
+void CappedWriter::WriteUtf8(QByteArrayView utf8)
+{
+    if (m_kept.size() >= m_limit) {
+        m_cut = m_cut || !utf8.isEmpty();
+        return;
+    }
+    Keep(QString::fromUtf8(utf8));
+}
+
 } // namespace Tessary::Rowsmith

@@ -13,6 +13,8 @@ public:
     explicit CappedWriter(qint32 limit) : m_limit(limit < 0 ? 0 : limit) {}
 
     void Write(QStringView characters) override { Keep(characters); }
+    // Once full, nothing more is decoded only to be refused.
+    void WriteUtf8(QByteArrayView utf8) override;
     void FlushAsync(Platform::Core::CancellationToken) override {}
     void Keep(QStringView characters);
 

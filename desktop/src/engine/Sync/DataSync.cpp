@@ -5,6 +5,7 @@
 #include "engine/NameLookup.h"
 #include "engine/RowComparer.h"
 #include "engine/RowQuery.h"
+#include "engine/RowStream.h"
 #include "engine/RowsmithException.h"
 #include "engine/Sync/SkippedRows.h"
 #include "engine/SqlLiterals.h"
@@ -22,6 +23,13 @@ namespace {
 using Platform::Core::CancellationToken;
 
 constexpr qint32 RunnerStatementsPerBatch = 200;
+
+// Undecoded code-page bytes among the values at the positions (mostly none to look at).
+void CheckUndecoded(const TablePair& pair, const RowValues& values, const QList<int>& positions, bool target)
+{
+    for (int i : positions)
+        UndecodedValues::CheckValue(pair, values.At(i), i, target);
+}
 
 } // namespace
 
@@ -128,47 +136,48 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
     const QList<int> checkedKeys = UndecodedValues::Checked(pair, keyPositions, true);
     const QList<int> checkedColumns = UndecodedValues::Checked(pair, allPositions, false);
     QList<int> changed, checkedChanged;
-    const auto onDifference = [&](const RowDifference& difference, CancellationToken t) {
-        if (!choice.Allows(pair, difference)) {
+    // One statement's room, used again by every row.
+    SyncStatement statement;
+    const auto onRow = [&](const RowComparer::MergedRow& row, CancellationToken t) {
+        // Skipped rows are named by their keys: only then is the whole difference needed.
+        if (!(choice.Skip.isEmpty() ? choice.Allows(row.State()) : choice.Allows(pair, row.Difference()))) {
             ++skipped;
             return;
         }
-        switch (difference.State) {
-        case RowState::OnlyInTarget:
-            UndecodedValues::Check(pair, *difference.Target, checkedKeys, true);
+        const RowValues sourceValues(row, false), targetValues(row, true);
+        switch (row.State()) {
+        case RowState::OnlyInTarget: {
+            CheckUndecoded(pair, targetValues, checkedKeys, true);
             if (!commented) {
                 spool.CommentAsync(table, t);
                 commented = true;
             }
-            {
-                const QString statement = DeleteStatement(pair, kinds, *difference.Target, where, names);
-                CheckStatementSize(pair, kinds, *difference.Target, keyPositions, statement.size(), maxStatementBytes);
-                spool.StatementAsync(statement, t);
-            }
+            const QString text = DeleteStatement(pair, kinds, targetValues, where, names);
+            CheckStatementSize(pair, kinds, targetValues, keyPositions, text.size(), maxStatementBytes);
+            spool.StatementAsync(text, t);
             ++deleted;
             break;
-        case RowState::OnlyInSource: {
-            UndecodedValues::Check(pair, *difference.Source, checkedColumns, false);
-            const SyncStatement statement = InsertStatement(pair, kinds, *difference.Source, names);
-            CheckStatementSize(pair, kinds, *difference.Source, allPositions, statement.Size(), maxStatementBytes);
+        }
+        case RowState::OnlyInSource:
+            CheckUndecoded(pair, sourceValues, checkedColumns, false);
+            InsertStatement(statement, pair, kinds, sourceValues, names);
+            CheckStatementSize(pair, kinds, sourceValues, allPositions, statement.Size(), maxStatementBytes);
             inserts.StatementPartsAsync(statement, t);
             ++inserted;
             break;
-        }
         default:
-            if (const auto update = UpdateStatement(pair, kinds, difference, identityNames, where, names)) {
+            if (UpdateStatement(statement, pair, kinds, row.Differing(), sourceValues, targetValues, identityNames, where, names)) {
                 changed.clear();
                 checkedChanged.clear();
-                for (int i : allPositions)
-                    if (difference.Columns.contains(pair.Columns[i].Source.Name)) {
-                        changed.append(i);
-                        if (checkedColumns.contains(i))
-                            checkedChanged.append(i);
-                    }
-                UndecodedValues::Check(pair, *difference.Source, checkedChanged, false);
-                UndecodedValues::Check(pair, *difference.Target, checkedKeys, true);
-                CheckStatementSize(pair, kinds, *difference.Source, changed, update->Size(), maxStatementBytes);
-                updates.StatementPartsAsync(*update, t);
+                for (int i : row.Differing()) {
+                    changed.append(i);
+                    if (checkedColumns.contains(i))
+                        checkedChanged.append(i);
+                }
+                CheckUndecoded(pair, sourceValues, checkedChanged, false);
+                CheckUndecoded(pair, targetValues, checkedKeys, true);
+                CheckStatementSize(pair, kinds, sourceValues, changed, statement.Size(), maxStatementBytes);
+                updates.StatementPartsAsync(statement, t);
                 ++updated;
             }
             break;
@@ -176,7 +185,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
     };
     std::optional<TableComparison> compared;
     try {
-        compared = RowComparer::CompareTableAsync(pair, source, target, where, 0, onDifference, token);
+        compared = RowComparer::CompareTableRowsAsync(pair, source, target, where, 0, onRow, token);
     } catch (const UndecodedValueException& e) {
         throw RowsmithException(e.Message());
     } catch (const StatementSizeException& e) {
@@ -208,7 +217,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
     return TableSync{table, deleted, updated, inserted, skipped};
 }
 
-void DataSync::CheckStatementSize(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& row,
+void DataSync::CheckStatementSize(const TablePair& pair, const QList<ValueKind>& kinds, const RowValues& row,
                                   const QList<int>& positions, qint64 characters, qint64 maxStatementBytes)
 {
     if (maxStatementBytes <= 0 || 2 * characters <= maxStatementBytes)
@@ -216,9 +225,10 @@ void DataSync::CheckStatementSize(const TablePair& pair, const QList<ValueKind>&
     int largest = positions.isEmpty() ? 0 : positions.front();
     qint64 largestCharacters = -1;
     for (int i : positions) {
-        const qint64 n = kinds[i] == ValueKind::Binary && !IsNull(row[i])
-                             ? 2 + 2 * qint64(DataValueAs<QByteArray>(row[i], kinds[i]).size())
-                             : SqlLiterals::Format(row[i], kinds[i], pair.Columns[i].TargetType()).size();
+        const DataValue value = row.At(i);
+        const qint64 n = kinds[i] == ValueKind::Binary && !IsNull(value)
+                             ? 2 + 2 * qint64(DataValueAs<QByteArray>(value, kinds[i]).size())
+                             : SqlLiterals::Format(value, kinds[i], pair.Columns[i].TargetType()).size();
         if (n > largestCharacters) {
             largest = i;
             largestCharacters = n;

@@ -2,6 +2,7 @@
 
 #include "engine/RowConnection.h"
 #include "engine/RowDifference.h"
+#include "engine/Sync/RowValues.h"
 #include "engine/Sync/ISyncWriter.h"
 #include "engine/Sync/SyncStatement.h"
 #include "engine/Sync/SyncOptions.h"
@@ -16,6 +17,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace Tessary::Rowsmith {
 
@@ -57,7 +59,7 @@ public:
                                      QStringList& notes, qint64 maxStatementBytes, Platform::Core::CancellationToken token);
     // StatementSizeException naming the table, the row's largest value among `positions` and the
     // sizes, when the statement would take more than maxStatementBytes.
-    static void CheckStatementSize(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& row,
+    static void CheckStatementSize(const TablePair& pair, const QList<ValueKind>& kinds, const RowValues& row,
                                    const QList<int>& positions, qint64 characters, qint64 maxStatementBytes);
 
     // The statements. With a row filter the row must match it too, so that a key that is only
@@ -77,16 +79,19 @@ public:
         QString InsertHead{}; // INSERT INTO <table> (<columns>) CR LF VALUES (
         static StatementNames Of(const TablePair& pair);
     };
-    static QString DeleteStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& target,
+    static QString DeleteStatement(const TablePair& pair, const QList<ValueKind>& kinds, const RowValues& target,
                                    const std::optional<QString>& where, const StatementNames& names);
-    static SyncStatement InsertStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source,
-                                         const StatementNames& names);
+    // Into `statement`, emptied first (its room stays for the next row).
+    static void InsertStatement(SyncStatement& statement, const TablePair& pair, const QList<ValueKind>& kinds,
+                                const RowValues& source, const StatementNames& names);
     // None when only identity columns differ; their names are added to identityNames.
     static std::optional<QString> Update(const TablePair& pair, const QList<ValueKind>& kinds, const RowDifference& difference,
                                          QStringList& identityNames, const std::optional<QString>& where);
-    static std::optional<SyncStatement> UpdateStatement(const TablePair& pair, const QList<ValueKind>& kinds,
-                                                        const RowDifference& difference, QStringList& identityNames,
-                                                        const std::optional<QString>& where, const StatementNames& names);
+    // Into `statement`, emptied first, the columns at the differing positions (in column order)
+    // set to the source's values; false, and no statement, when only identity columns differ.
+    static bool UpdateStatement(SyncStatement& statement, const TablePair& pair, const QList<ValueKind>& kinds,
+                                const std::vector<int>& differing, const RowValues& source, const RowValues& target,
+                                QStringList& identityNames, const std::optional<QString>& where, const StatementNames& names);
     static QString Condition(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values);
     // The switch-off and switch-on statements of the changing tables' foreign keys and triggers.
     static std::pair<QStringList, QStringList> Switches(const QList<TablePair>& changing,

@@ -16,18 +16,19 @@ using Sql::Schema::TableScript;
 const QString CrLf = QStringLiteral("\r\n");
 
 // The literal into the statement; binary values as bytes, so that a large one is never text.
-void AppendLiteral(SyncStatement& statement, const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values, int i,
+void AppendLiteral(SyncStatement& statement, const TablePair& pair, const QList<ValueKind>& kinds, const RowValues& values, int i,
                    const DataSync::StatementNames& names)
 {
-    if (kinds[i] == ValueKind::Binary && !IsNull(values[i]))
-        statement.AppendBytes(DataValueAs<QByteArray>(values[i], kinds[i]));
+    const DataValue value = values.At(i);
+    if (kinds[i] == ValueKind::Binary && !IsNull(value))
+        statement.AppendBytes(DataValueAs<QByteArray>(value, kinds[i]));
     else
         statement.AppendWith(
-            [&](QString& out) { SqlLiterals::Append(out, values[i], kinds[i], pair.Columns[i].TargetType(), names.Unicode[i]); });
+            [&](QString& out) { SqlLiterals::Append(out, value, kinds[i], pair.Columns[i].TargetType(), names.Unicode[i]); });
 }
 
 // The key's condition after what `out` holds.
-void AppendCondition(QString& out, const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values,
+void AppendCondition(QString& out, const TablePair& pair, const QList<ValueKind>& kinds, const RowValues& values,
                      const DataSync::StatementNames& names)
 {
     for (qsizetype k = 0; k < names.Keys.size(); ++k) {
@@ -36,13 +37,14 @@ void AppendCondition(QString& out, const TablePair& pair, const QList<ValueKind>
             out += u" AND ";
         const QString& q = names.Keys[k];
         out += q;
-        if (IsNull(values[i])) {
+        const DataValue value = values.At(i);
+        if (IsNull(value)) {
             out += u" IS NULL";
             continue;
         }
         out += u" = ";
         const qsizetype literalAt = out.size();
-        SqlLiterals::Append(out, values[i], kinds[i], pair.Columns[i].TargetType(), names.Unicode[i]);
+        SqlLiterals::Append(out, value, kinds[i], pair.Columns[i].TargetType(), names.Unicode[i]);
         if (kinds[i] == ValueKind::Text) {
             const QString literal = out.sliced(literalAt);
             out += u" AND ";
@@ -71,7 +73,7 @@ QString DataSync::Delete(const TablePair& pair, const QList<ValueKind>& kinds, c
     return DeleteStatement(pair, kinds, target, where, StatementNames::Of(pair));
 }
 
-QString DataSync::DeleteStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& target,
+QString DataSync::DeleteStatement(const TablePair& pair, const QList<ValueKind>& kinds, const RowValues& target,
                                   const std::optional<QString>& where, const StatementNames& names)
 {
     QString statement = QStringLiteral("DELETE FROM ") + names.Table + CrLf + QStringLiteral("WHERE ");
@@ -101,40 +103,47 @@ DataSync::StatementNames DataSync::StatementNames::Of(const TablePair& pair)
 
 QString DataSync::Insert(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source)
 {
-    return InsertStatement(pair, kinds, source, StatementNames::Of(pair)).Text();
+    SyncStatement statement;
+    InsertStatement(statement, pair, kinds, source, StatementNames::Of(pair));
+    return statement.Text();
 }
 
-SyncStatement DataSync::InsertStatement(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& source,
-                                        const StatementNames& names)
+void DataSync::InsertStatement(SyncStatement& statement, const TablePair& pair, const QList<ValueKind>& kinds,
+                               const RowValues& source, const StatementNames& names)
 {
-    SyncStatement statement(names.InsertHead);
+    statement.Clear();
+    statement.Append(names.InsertHead);
     for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
         if (i > 0)
             statement.Append(u", ");
         AppendLiteral(statement, pair, kinds, source, i, names);
     }
     statement.Append(u");");
-    return statement;
 }
 
 std::optional<QString> DataSync::Update(const TablePair& pair, const QList<ValueKind>& kinds, const RowDifference& difference,
                                         QStringList& identityNames, const std::optional<QString>& where)
 {
-    if (const auto statement = UpdateStatement(pair, kinds, difference, identityNames, where, StatementNames::Of(pair)))
-        return statement->Text();
+    std::vector<int> differing;
+    for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i)
+        if (difference.Columns.contains(pair.Columns[i].Source.Name))
+            differing.push_back(i);
+    SyncStatement statement;
+    if (UpdateStatement(statement, pair, kinds, differing, *difference.Source, *difference.Target, identityNames, where,
+                        StatementNames::Of(pair)))
+        return statement.Text();
     return std::nullopt;
 }
 
-std::optional<SyncStatement> DataSync::UpdateStatement(const TablePair& pair, const QList<ValueKind>& kinds,
-                                                       const RowDifference& difference, QStringList& identityNames,
-                                                       const std::optional<QString>& where, const StatementNames& names)
+bool DataSync::UpdateStatement(SyncStatement& statement, const TablePair& pair, const QList<ValueKind>& kinds,
+                               const std::vector<int>& differing, const RowValues& source, const RowValues& target,
+                               QStringList& identityNames, const std::optional<QString>& where, const StatementNames& names)
 {
-    SyncStatement statement(names.UpdateHead);
+    statement.Clear();
+    statement.Append(names.UpdateHead);
     bool assigned = false;
-    for (int i = 0; i < static_cast<int>(pair.Columns.size()); ++i) {
+    for (int i : differing) {
         const ColumnPair& column = pair.Columns[i];
-        if (!difference.Columns.contains(column.Source.Name))
-            continue;
         if (column.Target.IsIdentity) {
             if (!identityNames.contains(column.Source.Name))
                 identityNames.append(column.Source.Name);
@@ -144,18 +153,20 @@ std::optional<SyncStatement> DataSync::UpdateStatement(const TablePair& pair, co
             statement.Append(u",\r\n    ");
         statement.Append(names.Columns[i]);
         statement.Append(u" = ");
-        AppendLiteral(statement, pair, kinds, *difference.Source, i, names);
+        AppendLiteral(statement, pair, kinds, source, i, names);
         assigned = true;
     }
-    if (!assigned)
-        return std::nullopt;
+    if (!assigned) {
+        statement.Clear();
+        return false;
+    }
     statement.AppendWith([&](QString& out) {
         out += u"\r\nWHERE ";
-        AppendCondition(out, pair, kinds, *difference.Target, names);
+        AppendCondition(out, pair, kinds, target, names);
         out += FilterPart(where);
         out += u';';
     });
-    return statement;
+    return true;
 }
 
 QString DataSync::Condition(const TablePair& pair, const QList<ValueKind>& kinds, const DataRow& values)

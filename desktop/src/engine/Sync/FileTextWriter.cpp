@@ -33,6 +33,13 @@ void FileTextWriter::Write(QStringView characters)
         Drain();
 }
 
+void FileTextWriter::WriteUtf8(QByteArrayView utf8)
+{
+    m_buffer.append(utf8);
+    if (m_buffer.size() >= BufferBytes)
+        Drain();
+}
+
 void FileTextWriter::FlushAsync(Platform::Core::CancellationToken)
 {
     Drain();

@@ -17,6 +17,7 @@ public:
     ~FileTextWriter() override;
 
     void Write(QStringView characters) override;
+    void WriteUtf8(QByteArrayView utf8) override;
     void FlushAsync(Platform::Core::CancellationToken token) override;
     // Flushes and closes the file; nothing when already closed.
     void Close();

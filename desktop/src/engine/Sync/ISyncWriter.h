@@ -4,6 +4,7 @@
 #include "engine/Sync/SyncStatement.h"
 #include "platform/core/Cancellation.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace Tessary::Rowsmith {
@@ -23,6 +24,12 @@ public:
     virtual void StatementPartsAsync(const SyncStatement& statement, Platform::Core::CancellationToken token)
     {
         StatementAsync(statement.Text(), token);
+    }
+    // One complete statement as UTF-8, as a spool holds it; writers that can take the bytes as they
+    // are override this, the others take its text.
+    virtual void StatementUtf8Async(QByteArrayView utf8, Platform::Core::CancellationToken token)
+    {
+        StatementAsync(QString::fromUtf8(utf8), token);
     }
     // The most bytes one statement may take on its way to the server; 0 when nothing limits it.
     virtual qint64 MaxStatementBytes() const { return 0; }

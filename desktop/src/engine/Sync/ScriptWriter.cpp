@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cstring>
+
 namespace Tessary::Rowsmith {
 
 namespace {
@@ -39,6 +41,42 @@ bool MayBeSpecial(QStringView line) noexcept
         }
     }
     return false;
+}
+
+// Whether a statement in UTF-8 can skip the checks of its text: plain ASCII (so its lines end only
+// at CR or LF and its spaces are ASCII ones), no line that may start GO or a tool command, no
+// "$(". Lines are tested as MayBeSpecial tests them.
+bool PlainAscii(QByteArrayView utf8) noexcept
+{
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    unsigned char high = 0;
+    bool lineStart = true;
+    for (; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        high |= c;
+        if (c == '\r' || c == '\n') {
+            lineStart = true;
+            continue;
+        }
+        if (!lineStart)
+            continue;
+        if (c == ' ' || c == '\t')
+            continue;
+        lineStart = false;
+        switch (c) {
+        case 'g': case 'G': case 'e': case 'E': case 'q': case 'Q': case 'r': case 'R': case ':': case '!':
+        case '\v': case '\f':
+            return false;
+        default: break;
+        }
+    }
+    if (high & 0x80)
+        return false;
+    for (const char* at = utf8.data(); (at = static_cast<const char*>(std::memchr(at, '$', std::size_t(end - at)))) != nullptr; ++at)
+        if (at + 1 < end && at[1] == '(')
+            return false;
+    return true;
 }
 
 // "$(" anywhere, found by the vectorised search for '$'.
@@ -154,13 +192,18 @@ void ScriptWriter::BeforeStatementAsync(const QString& sql, qint64 size, Cancell
     if (HoldsVariable(sql))
         throw RowsmithException(QStringLiteral("A name holds $(, which script tools would replace with a variable's value.") +
                                 Instead);
+    StartStatementAsync(size, sql.contains(u'\n'), token);
+}
+
+void ScriptWriter::StartStatementAsync(qint64 size, bool spansLines, CancellationToken token)
+{
     if (m_batchStatements >= m_statementsPerBatch || (m_batchStatements > 0 && m_batchCharacters + size > BatchCharacters)) {
         Line(u"GO", token);
         StartBatchAsync(token);
     }
     if (m_previousSpannedLines)
         Line(u"", token);
-    m_spansLines = sql.contains(u'\n');
+    m_spansLines = spansLines;
 }
 
 void ScriptWriter::AfterStatement(qint64 size)
@@ -189,6 +232,21 @@ void ScriptWriter::StatementPartsAsync(const SyncStatement& statement, Cancellat
     statement.Write([this](QStringView piece) { m_output.Write(piece); });
     m_output.Write(u"\r\n");
     AfterStatement(statement.Size());
+}
+
+void ScriptWriter::StatementUtf8Async(QByteArrayView utf8, CancellationToken token)
+{
+    if (!PlainAscii(utf8)) {
+        StatementAsync(QString::fromUtf8(utf8), token);
+        return;
+    }
+    // ASCII: one character a byte, so the batch counts what the text would count.
+    const auto size = static_cast<qint64>(utf8.size());
+    StartStatementAsync(size, std::memchr(utf8.data(), '\n', std::size_t(utf8.size())) != nullptr, token);
+    Platform::Core::ThrowIfCancellationRequested(token);
+    m_output.WriteUtf8(utf8);
+    m_output.WriteUtf8("\r\n");
+    AfterStatement(size);
 }
 
 void ScriptWriter::EndAsync(CancellationToken token)

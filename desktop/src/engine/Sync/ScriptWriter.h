@@ -23,6 +23,9 @@ public:
     void StatementAsync(const QString& sql, Platform::Core::CancellationToken token) override;
     // The same, its values' digits streamed into the output.
     void StatementPartsAsync(const SyncStatement& statement, Platform::Core::CancellationToken token) override;
+    // The same for a statement in UTF-8: plain ASCII whose lines can start neither GO nor a tool
+    // command goes to the output as it is, anything else through its text.
+    void StatementUtf8Async(QByteArrayView utf8, Platform::Core::CancellationToken token) override;
     void EndAsync(Platform::Core::CancellationToken token) override;
 
     // Every line break (CR, LF, U+0085, U+2028, U+2029) becomes a space.
@@ -34,6 +37,8 @@ private:
     void StartBatchAsync(Platform::Core::CancellationToken token);
     // Refuses a statement by its outline, then starts a new batch when this one is full.
     void BeforeStatementAsync(const QString& outline, qint64 size, Platform::Core::CancellationToken token);
+    // The batch break and the blank line before a statement that passed its checks.
+    void StartStatementAsync(qint64 size, bool spansLines, Platform::Core::CancellationToken token);
     void AfterStatement(qint64 size);
     void Line(QStringView text, Platform::Core::CancellationToken token) { m_output.WriteLineAsync(text, token); }
 

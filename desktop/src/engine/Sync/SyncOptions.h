@@ -20,6 +20,11 @@ struct TableChoice {
 
     // Whether the difference's change is allowed: the flag of its state, and not skipped.
     bool Allows(const TablePair& pair, const RowDifference& difference) const;
+    // Whether the flag of the state allows its change (Skip not looked at).
+    bool Allows(RowState state) const noexcept
+    {
+        return state == RowState::OnlyInSource ? Insert : state == RowState::OnlyInTarget ? Delete : Update;
+    }
 
     friend bool operator==(const TableChoice&, const TableChoice&) = default;
     QString ToString() const;

@@ -23,10 +23,7 @@ QString StageText(SyncStage stage)
 
 bool TableChoice::Allows(const TablePair& pair, const RowDifference& difference) const
 {
-    const bool allowed = difference.State == RowState::OnlyInSource   ? Insert
-                         : difference.State == RowState::OnlyInTarget ? Delete
-                                                                      : Update;
-    if (!allowed)
+    if (!Allows(difference.State))
         return false;
     return Skip.isEmpty() || !Skip.contains(RowIds::Of(pair, difference.Key));
 }

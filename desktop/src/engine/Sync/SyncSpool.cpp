@@ -42,12 +42,15 @@ public:
         return true;
     }
 
-    QString Text()
+    QString Text() { return QString::fromUtf8(Utf8()); }
+
+    // The text's bytes where the buffer holds them, valid until the next read.
+    QByteArrayView Utf8()
     {
         const auto length = Length();
-        const QString text = QString::fromUtf8(m_buffer.constData() + m_at, length);
+        const QByteArrayView bytes(m_buffer.constData() + m_at, length);
         m_at += length;
-        return text;
+        return bytes;
     }
 
     // `length` bytes, read past the buffer straight into their own array.
@@ -184,15 +187,32 @@ QByteArray DataSync::SyncSpool::Record(quint8 kind, const QString& text)
     return record;
 }
 
-void DataSync::SyncSpool::AppendLength(quint64 length)
+void DataSync::SyncSpool::AppendUtf8(quint8 kind, QByteArrayView utf8)
 {
+    m_buffer.append(static_cast<char>(kind));
+    AppendLength(quint64(utf8.size()));
+    m_buffer.append(utf8);
+    if (m_buffer.size() >= BufferBytes)
+        Drain();
+}
+
+qsizetype DataSync::SyncSpool::LengthBytes(quint64 length, char* out) noexcept
+{
+    qsizetype n = 0;
     do {
         quint8 group = length & 0x7F;
         length >>= 7;
         if (length != 0)
             group |= 0x80;
-        m_buffer.append(static_cast<char>(group));
+        out[n++] = static_cast<char>(group);
     } while (length != 0);
+    return n;
+}
+
+void DataSync::SyncSpool::AppendLength(quint64 length)
+{
+    char bytes[10];
+    m_buffer.append(bytes, LengthBytes(length, bytes));
 }
 
 void DataSync::SyncSpool::StatementPartsAsync(const SyncStatement& statement, Platform::Core::CancellationToken)
@@ -222,38 +242,69 @@ void DataSync::SyncSpool::StatementPartsAsync(const SyncStatement& statement, Pl
 
 void DataSync::SyncSpool::Append(quint8 kind, const QString& text)
 {
-    // As Record writes it, through buffers that stay: one statement a row must cost no allocation.
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    m_utf8.resize(utf8.requiredSpace(text.size()));
-    m_utf8.resize(utf8.appendToBuffer(m_utf8.data(), text) - m_utf8.constData());
-    m_buffer.append(static_cast<char>(kind));
-    AppendLength(quint64(m_utf8.size()));
-    m_buffer.append(m_utf8);
+    // As Record writes it, encoded straight into the buffer that stays: one statement a row must
+    // cost no allocation. The text goes in first, after room for the longest head, and moves up
+    // to where the actual head ends.
+    constexpr qsizetype Room = 1 + 5;
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + Room + m_utf8.requiredSpace(text.size()));
+    char* const base = m_buffer.data() + at;
+    const qsizetype length = m_utf8.appendToBuffer(base + Room, text) - (base + Room);
+    char head[Room];
+    head[0] = static_cast<char>(kind);
+    const qsizetype headBytes = 1 + LengthBytes(quint64(length), head + 1);
+    std::memmove(base + headBytes, base + Room, static_cast<size_t>(length));
+    std::memcpy(base, head, static_cast<size_t>(headBytes));
+    m_buffer.resize(at + headBytes + length);
     if (m_buffer.size() >= BufferBytes)
         Drain();
 }
 
 void DataSync::SyncSpool::CopyTo(SyncSpool& other, Platform::Core::CancellationToken token)
 {
+    // A spool that never filled its buffer has nothing in its file: no system call at all.
+    if (m_fileBytes == 0) {
+        other.m_buffer.append(m_buffer);
+        if (other.m_buffer.size() >= BufferBytes)
+            other.Drain();
+        return;
+    }
     Drain();
-    if (::lseek(m_file, 0, SEEK_SET) < 0)
-        Fail(QStringLiteral("read"), m_path, errno);
     other.Drain();
-    QByteArray chunk(BufferBytes, Qt::Uninitialized);
-    for (;;) {
+    // The kernel copies from file to file; where it can not, the bytes pass through a buffer.
+    off_t from = 0;
+    while (from < m_fileBytes) {
         Platform::Core::ThrowIfCancellationRequested(token);
-        const ssize_t got = ::read(m_file, chunk.data(), static_cast<size_t>(chunk.size()));
+        const auto want = static_cast<size_t>(std::min<qint64>(m_fileBytes - from, 64 * BufferBytes));
+        const ssize_t put = ::copy_file_range(m_file, &from, other.m_file, nullptr, want, 0);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put > 0) {
+            other.m_fileBytes += put;
+            continue;
+        }
+        if (put < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            Fail(QStringLiteral("copy"), m_path, errno);
+        CopyThroughBuffer(other, from, token);
+        break;
+    }
+}
+
+void DataSync::SyncSpool::CopyThroughBuffer(SyncSpool& other, off_t from, Platform::Core::CancellationToken token)
+{
+    QByteArray chunk(BufferBytes, Qt::Uninitialized);
+    while (from < m_fileBytes) {
+        Platform::Core::ThrowIfCancellationRequested(token);
+        const ssize_t got = ::pread(m_file, chunk.data(), static_cast<size_t>(std::min<qint64>(chunk.size(), m_fileBytes - from)), from);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             Fail(QStringLiteral("read"), m_path, errno);
         if (got == 0)
-            break;
+            throw IOException(QStringLiteral("The sync's temporary file '%1' ended before its records did.").arg(m_path));
         other.WriteAll(chunk.constData(), got);
+        from += got;
     }
-    // Appends after this go on at the end.
-    if (::lseek(m_file, 0, SEEK_END) < 0)
-        Fail(QStringLiteral("read"), m_path, errno);
 }
 
 void DataSync::SyncSpool::Drain()
@@ -274,6 +325,7 @@ void DataSync::SyncSpool::WriteAll(const char* data, qsizetype size)
             Fail(QStringLiteral("write"), m_path, errno);
         at += put;
     }
+    m_fileBytes += size;
 }
 
 void DataSync::SyncSpool::ReplayAsync(ISyncWriter& writer, const ReplayProgress& progress, Platform::Core::CancellationToken token)
@@ -290,11 +342,11 @@ void DataSync::SyncSpool::ReplayAsync(ISyncWriter& writer, const ReplayProgress&
             writer.StatementPartsAsync(reader.Statement(), token);
             continue;
         }
-        const QString text = reader.Text();
         if (kind != 0) {
-            writer.StatementAsync(text, token);
+            writer.StatementUtf8Async(reader.Utf8(), token);
             continue;
         }
+        const QString text = reader.Text();
         if (progress)
             progress(text, comments);
         ++comments;

@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
+
+#include <sys/types.h>
 
 #include <functional>
 
@@ -27,6 +30,7 @@ public:
     void CommentAsync(const QString& text, Platform::Core::CancellationToken) override { Append(0, text); }
     void StatementAsync(const QString& sql, Platform::Core::CancellationToken) override { Append(1, sql); }
     void StatementPartsAsync(const SyncStatement& statement, Platform::Core::CancellationToken token) override;
+    void StatementUtf8Async(QByteArrayView utf8, Platform::Core::CancellationToken) override { AppendUtf8(1, utf8); }
     void EndAsync(Platform::Core::CancellationToken) override {}
 
     // Everything appended so far, in order, into the writer; comments are announced to the
@@ -43,14 +47,19 @@ public:
 
 private:
     void Append(quint8 kind, const QString& text);
+    void AppendUtf8(quint8 kind, QByteArrayView utf8);
     void AppendLength(quint64 length);
+    // The length's variable-length bytes into out (room for 10); how many there are.
+    static qsizetype LengthBytes(quint64 length, char* out) noexcept;
     void Drain();
     void WriteAll(const char* data, qsizetype size);
+    void CopyThroughBuffer(SyncSpool& other, off_t from, Platform::Core::CancellationToken token);
 
     QString m_path;
     int m_file = -1;
     QByteArray m_buffer;
-    QByteArray m_utf8; // a statement's text as it goes into the buffer
+    qint64 m_fileBytes = 0; // written to the file, which reads and writes never move back past
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
 } // namespace Tessary::Rowsmith

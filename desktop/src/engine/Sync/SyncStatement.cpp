@@ -21,6 +21,19 @@ QString& SyncStatement::Tail(qsizetype adding)
     return m_parts.back().Text;
 }
 
+void SyncStatement::Clear()
+{
+    m_size = 0;
+    if (m_parts.isEmpty() || m_parts.front().IsBytes) {
+        m_parts.clear();
+        return;
+    }
+    // resize keeps the capacity where clear would free it; a text still shared elsewhere is
+    // detached by the next append instead of changed.
+    m_parts.resize(1);
+    m_parts.front().Text.resize(0);
+}
+
 void SyncStatement::Append(QStringView text)
 {
     if (text.isEmpty())

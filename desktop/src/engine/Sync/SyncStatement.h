@@ -26,6 +26,8 @@ public:
     SyncStatement() = default;
     explicit SyncStatement(QString text) { Append(std::move(text)); }
 
+    // Empty again, keeping the room of its first text for the next statement.
+    void Clear();
     void Append(QStringView text);
     // Text that `write` puts straight onto the end of the statement's text, so that a literal
     // needs no string of its own.

@@ -32,6 +32,11 @@ public:
         m_first.StatementPartsAsync(statement, token);
         m_second.StatementPartsAsync(statement, token);
     }
+    void StatementUtf8Async(QByteArrayView utf8, Platform::Core::CancellationToken token) override
+    {
+        m_first.StatementUtf8Async(utf8, token);
+        m_second.StatementUtf8Async(utf8, token);
+    }
     // The tighter of the two limits.
     qint64 MaxStatementBytes() const override
     {

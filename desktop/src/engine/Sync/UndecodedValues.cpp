@@ -23,18 +23,22 @@ bool ReadThroughCodePage(const QString& type)
 
 void UndecodedValues::Check(const TablePair& pair, const DataRow& values, const QList<int>& positions, bool target)
 {
-    for (int i : positions) {
-        const ColumnPair& column = pair.Columns[i];
-        const QString* text = std::get_if<QString>(&values[i]);
-        if (text == nullptr || !Platform::SqlClient::HoldsUndecodedBytes(*text))
-            continue;
-        if (!ReadThroughCodePage(target ? column.TargetType() : column.Type()))
-            continue;
-        throw UndecodedValueException(pair.Name() + QStringLiteral(" holds bytes in column ") +
-                                      (target ? column.Target.Name : column.Source.Name) +
-                                      QStringLiteral(" that its code page does not define, so no sync was made: such a value "
-                                                     "can not be written without changing it."));
-    }
+    for (int i : positions)
+        CheckValue(pair, values[i], i, target);
+}
+
+void UndecodedValues::CheckValue(const TablePair& pair, const DataValue& value, int i, bool target)
+{
+    const ColumnPair& column = pair.Columns[i];
+    const QString* text = std::get_if<QString>(&value);
+    if (text == nullptr || !Platform::SqlClient::HoldsUndecodedBytes(*text))
+        return;
+    if (!ReadThroughCodePage(target ? column.TargetType() : column.Type()))
+        return;
+    throw UndecodedValueException(pair.Name() + QStringLiteral(" holds bytes in column ") +
+                                  (target ? column.Target.Name : column.Source.Name) +
+                                  QStringLiteral(" that its code page does not define, so no sync was made: such a value "
+                                                 "can not be written without changing it."));
 }
 
 QList<int> UndecodedValues::Checked(const TablePair& pair, const QList<int>& positions, bool target)

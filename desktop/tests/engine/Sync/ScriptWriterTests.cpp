@@ -139,7 +139,7 @@ struct Refusal {
     const char* message; // none: accepted
 };
 
-TEST_F(ScriptWriterTest, StatementsThatWouldChangeWhatAScriptToolDoesAreRefused)
+std::vector<Refusal> Refusals()
 {
     const char* go = "A name holds a line that reads GO, which would split the script. Sync this table straight to the target instead.";
     const char* tool = "A name holds a line that script tools would run as a command of their own. Sync this table straight to the "
@@ -177,7 +177,12 @@ TEST_F(ScriptWriterTest, StatementsThatWouldChangeWhatAScriptToolDoesAreRefused)
         {"exit after a form feed", S("UPDATE [a\r\n\fexit] SET x = 1;"), tool},
         {"quit after a no-break space", S("UPDATE [a\r\n\u00a0quit] SET x = 1;"), tool},
     };
-    for (const Refusal& c : cases) {
+    return {std::begin(cases), std::end(cases)};
+}
+
+TEST_F(ScriptWriterTest, StatementsThatWouldChangeWhatAScriptToolDoesAreRefused)
+{
+    for (const Refusal& c : Refusals()) {
         StringWriter text;
         ScriptWriter script(text, 500);
         script.BeginAsync(Header(), {});
@@ -194,6 +199,52 @@ TEST_F(ScriptWriterTest, StatementsThatWouldChangeWhatAScriptToolDoesAreRefused)
         }
         EXPECT_EQ(text.Text.size(), before) << c.name << ": something was written";
     }
+}
+
+// The whole script, or the refusal's message, of the statements given as text or as UTF-8.
+QString ScriptOf(const QStringList& statements, bool utf8)
+{
+    StringWriter text;
+    ScriptWriter script(text, 500);
+    script.BeginAsync(Header(), {});
+    try {
+        for (const QString& statement : statements) {
+            if (utf8)
+                script.StatementUtf8Async(statement.toUtf8(), {});
+            else
+                script.StatementAsync(statement, {});
+        }
+    } catch (const RowsmithException& e) {
+        return S("refused after ") + QString::number(text.Text.size()) + S(": ") + e.Message();
+    }
+    script.EndAsync({});
+    return text.Text;
+}
+
+// Statements come back from the spool as UTF-8; plain ASCII ones skip the text's checks, so every
+// case the checks know must come out the same either way, and so must the batch breaks, which
+// count characters, not bytes.
+TEST_F(ScriptWriterTest, AStatementInUtf8IsWrittenOrRefusedExactlyAsItsText)
+{
+    QList<QStringList> scripts;
+    for (const Refusal& c : Refusals())
+        scripts.append({S("DELETE FROM [a]\r\nWHERE [k] = 1;"), c.statement, S("ALTER TABLE b;")});
+    scripts.append({S("INSERT INTO [dbo].[T] ([Id], [Name])\r\nVALUES (1, N'x');"), S("ALTER TABLE b;"),
+                    S("UPDATE [dbo].[T]\r\nSET [a] = 1,\r\n    [b] = N'Grüße'\r\nWHERE [Id] = 1;"), S(""), S("DELETE 1;")});
+    for (const char* line : {"\vGO", "\fexit", " \t GO 2", "\tgo", "Quit", "R", "reset", ":x", "!!", "e", "GRANT x", "Id", "exited"})
+        scripts.append({S("UPDATE [a\r\n") + S(line) + S("] SET x = 1;")});
+    scripts.append({S("UPDATE [a\r\r\n\nGO] SET x = 1;"), S("SELECT '$(x)';")});
+    // 1.5 million characters each: as bytes the non-ASCII ones would count twice.
+    const QString ascii = S("--") + QString(1'500'000 - 2, u'a');
+    const QString accented = S("--") + QString(1'500'000 - 2, u'é');
+    scripts.append({ascii, accented, ascii, accented, ascii, S("ALTER TABLE c;")});
+    scripts.append({accented, accented, ascii, S("ALTER TABLE c;")});
+    for (const QStringList& statements : scripts) {
+        const QString expected = ScriptOf(statements, false);
+        EXPECT_EQ(ScriptOf(statements, true), expected) << statements.join(S(" | ")).left(200).toStdString();
+    }
+    // Two in the header, four in the end block, and two breaks between the pairs; bytes would make four.
+    EXPECT_EQ(ScriptOf({ascii, accented, ascii, accented, ascii}, true).count(S("\r\nGO\r\n")), 2 + 4 + 2);
 }
 
 // Script tools end a batch at a line whose first word is GO, whatever follows once the word has
