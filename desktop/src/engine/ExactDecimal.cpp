@@ -2,6 +2,9 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <iterator>
+#include <limits>
+
 namespace Tessary::Rowsmith {
 
 namespace {
@@ -99,25 +102,36 @@ int ExactDecimal::Compare(const ExactDecimal& a, const ExactDecimal& b) noexcept
 
 QString ExactDecimal::ToString() const
 {
-    char digits[40];
-    int n = 0;
-    Magnitude rest = m_magnitude;
-    do {
-        digits[n++] = static_cast<char>('0' + static_cast<int>(rest % 10));
-        rest /= 10;
-    } while (rest != 0);
-    while (n <= m_scale)
-        digits[n++] = '0';
     QString text;
-    text.reserve(n + 2);
-    if (m_negative)
-        text += u'-';
-    for (int i = n - 1; i >= 0; --i) {
-        text += QLatin1Char(digits[i]);
-        if (i == m_scale && i != 0)
-            text += u'.';
-    }
+    AppendTo(text);
     return text;
+}
+
+void ExactDecimal::AppendTo(QString& out) const
+{
+    // The digits backwards; a 64-bit division a digit while the magnitude fits, as most do.
+    char16_t digits[42];
+    char16_t* const last = std::end(digits);
+    char16_t* p = last;
+    Magnitude rest = m_magnitude;
+    for (; rest > std::numeric_limits<quint64>::max(); rest /= 10)
+        *--p = static_cast<char16_t>(u'0' + static_cast<int>(rest % 10));
+    for (auto small = static_cast<quint64>(rest);; small /= 10) {
+        *--p = static_cast<char16_t>(u'0' + small % 10);
+        if (small < 10)
+            break;
+    }
+    // At least one digit before the point.
+    while (last - p <= m_scale)
+        *--p = u'0';
+    const qsizetype count = last - p;
+    if (m_negative)
+        out += u'-';
+    out.append(QStringView(p, count - m_scale));
+    if (m_scale != 0) {
+        out += u'.';
+        out.append(QStringView(last - m_scale, m_scale));
+    }
 }
 
 } // namespace Tessary::Rowsmith

@@ -28,6 +28,8 @@ public:
 
     // "-" for negatives, the integer digits (at least "0"), then "." and exactly Scale() digits.
     QString ToString() const;
+    // ToString's text after what `out` holds.
+    void AppendTo(QString& out) const;
 
     // The same sign, digits and scale (not numeric equality: see Compare).
     friend bool operator==(const ExactDecimal&, const ExactDecimal&) = default;

@@ -159,6 +159,7 @@ void SqlLiterals::Append(QString& out, const DataValue& value, ValueKind kind, c
         out += u'\'';
         return;
     }
+    case ValueKind::Decimal: As<ExactDecimal>(value, kind).AppendTo(out); return;
     default: break;
     }
     out += Format(value, kind, type);

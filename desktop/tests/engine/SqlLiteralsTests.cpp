@@ -70,6 +70,17 @@ TEST(SqlLiteralsTest, FormatByKind)
         {"quotes only", Text(u"''"), ValueKind::Text, "nvarchar(5)", U(u"N''''''")},
         {"quote first and last", Text(u"'a'"), ValueKind::Text, "varchar(5)", U(u"'''a'''")},
         {"text that needs pieces", Text(u"a\nb"), ValueKind::Text, "varchar(5)", U(u"CAST('a' AS varchar(max)) + CHAR(10) + 'b'")},
+        {"decimal zero", Dec("0"), ValueKind::Decimal, "decimal(5,0)", U(u"0")},
+        {"decimal zero keeps scale", Dec("0.00"), ValueKind::Decimal, "decimal(5,2)", U(u"0.00")},
+        {"decimal under one", Dec("-0.05"), ValueKind::Decimal, "decimal(5,2)", U(u"-0.05")},
+        {"decimal at the 64-bit edge", ExactDecimal(false, 0, ExactDecimal::Magnitude(std::numeric_limits<quint64>::max())),
+         ValueKind::Decimal, "decimal(38,0)", U(u"18446744073709551615")},
+        {"decimal past the 64-bit edge", ExactDecimal(true, 3, ExactDecimal::Magnitude(std::numeric_limits<quint64>::max()) + 1),
+         ValueKind::Decimal, "decimal(38,3)", U(u"-18446744073709551.616")},
+        {"decimal of 38 digits", Dec("-12345678901234567890.123456789012345678"), ValueKind::Decimal, "decimal(38,18)",
+         U(u"-12345678901234567890.123456789012345678")},
+        {"decimal of scale 38", ExactDecimal(false, 38, 1), ValueKind::Decimal, "decimal(38,38)",
+         U(u"0.00000000000000000000000000000000000001")},
     };
     for (const auto& c : cases) {
         const QString type = QString::fromLatin1(c.type);

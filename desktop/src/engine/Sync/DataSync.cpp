@@ -117,9 +117,9 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
         kinds.append(DataValues::Kind(column.Type()));
     const QString table = pair.Source.FullName();
 
-    // Declared in this order so that the inserts spool goes first.
-    SyncSpool updates;
-    SyncSpool inserts;
+    // Handed whole to the shared spool at the end, which keeps the large ones rather than copy them.
+    auto updates = std::make_unique<SyncSpool>();
+    auto inserts = std::make_unique<SyncSpool>();
     qint64 deleted = 0, updated = 0, inserted = 0, skipped = 0;
     bool commented = false;
     QStringList identityNames;
@@ -162,7 +162,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
             CheckUndecoded(pair, sourceValues, checkedColumns, false);
             InsertStatement(statement, pair, kinds, sourceValues, names);
             CheckStatementSize(pair, kinds, sourceValues, allPositions, statement.Size(), maxStatementBytes);
-            inserts.StatementPartsAsync(statement, t);
+            inserts->StatementPartsAsync(statement, t);
             ++inserted;
             break;
         default:
@@ -177,7 +177,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
                 CheckUndecoded(pair, sourceValues, checkedChanged, false);
                 CheckUndecoded(pair, targetValues, checkedKeys, true);
                 CheckStatementSize(pair, kinds, sourceValues, changed, statement.Size(), maxStatementBytes);
-                updates.StatementPartsAsync(statement, t);
+                updates->StatementPartsAsync(statement, t);
                 ++updated;
             }
             break;
@@ -202,7 +202,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
                                     "they are left as they are."));
     if (!commented && updated + inserted > 0)
         spool.CommentAsync(table, token);
-    updates.CopyTo(spool, token);
+    spool.Append(std::move(updates), token);
     if (inserted > 0) {
         bool identity = false;
         for (const ColumnPair& column : pair.Columns)
@@ -210,7 +210,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
         const QString name = RowQuery::Name(pair.Target);
         if (identity)
             spool.StatementAsync(QStringLiteral("SET IDENTITY_INSERT ") + name + QStringLiteral(" ON;"), token);
-        inserts.CopyTo(spool, token);
+        spool.Append(std::move(inserts), token);
         if (identity)
             spool.StatementAsync(QStringLiteral("SET IDENTITY_INSERT ") + name + QStringLiteral(" OFF;"), token);
     }

@@ -43,40 +43,62 @@ bool MayBeSpecial(QStringView line) noexcept
     return false;
 }
 
-// Whether a statement in UTF-8 can skip the checks of its text: plain ASCII (so its lines end only
-// at CR or LF and its spaces are ASCII ones), no line that may start GO or a tool command, no
-// "$(". Lines are tested as MayBeSpecial tests them.
-bool PlainAscii(QByteArrayView utf8) noexcept
+// Whether the line starting at `at` may start GO or a tool command, as MayBeSpecial tells for ASCII.
+bool MayBeSpecialAscii(const char* at, const char* end) noexcept
 {
-    const char* p = utf8.data();
-    const char* const end = p + utf8.size();
-    unsigned char high = 0;
-    bool lineStart = true;
-    for (; p != end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        high |= c;
-        if (c == '\r' || c == '\n') {
-            lineStart = true;
-            continue;
-        }
-        if (!lineStart)
-            continue;
-        if (c == ' ' || c == '\t')
-            continue;
-        lineStart = false;
-        switch (c) {
+    for (; at != end; ++at) {
+        switch (*at) {
+        case ' ': case '\t': continue;
+        case '\r': case '\n': return false;
         case 'g': case 'G': case 'e': case 'E': case 'q': case 'Q': case 'r': case 'R': case ':': case '!':
         case '\v': case '\f':
-            return false;
-        default: break;
+            return true;
+        default: return false;
         }
     }
-    if (high & 0x80)
+    return false;
+}
+
+// Bytes of the word equal to c get their high bit set (and only those, since no byte of an ASCII
+// word has its own high bit set).
+constexpr quint64 Ones = 0x0101010101010101ULL;
+constexpr quint64 Highs = 0x8080808080808080ULL;
+inline quint64 BytesEqual(quint64 word, char c) noexcept
+{
+    const quint64 x = word ^ (Ones * static_cast<unsigned char>(c));
+    return (x - Ones) & ~x & Highs;
+}
+
+// Whether a statement in UTF-8 can skip the checks of its text: plain ASCII (so its lines end only
+// at CR or LF and its spaces are ASCII ones), no line that may start GO or a tool command, no
+// "$(". Eight bytes a step: most words hold none of CR, LF and $, and those need no closer look.
+bool PlainAscii(QByteArrayView utf8) noexcept
+{
+    const char* const begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    if (MayBeSpecialAscii(begin, end))
         return false;
-    for (const char* at = utf8.data(); (at = static_cast<const char*>(std::memchr(at, '$', std::size_t(end - at)))) != nullptr; ++at)
-        if (at + 1 < end && at[1] == '(')
+    const auto closer = [end](const char* at, const char* stop) {
+        for (; at != stop; ++at) {
+            if (static_cast<unsigned char>(*at) >= 0x80)
+                return false;
+            if ((*at == '\r' || *at == '\n') && MayBeSpecialAscii(at + 1, end))
+                return false;
+            if (*at == '$' && at + 1 != end && at[1] == '(')
+                return false;
+        }
+        return true;
+    };
+    const char* at = begin;
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        if ((word & Highs) != 0)
             return false;
-    return true;
+        if ((BytesEqual(word, '\r') | BytesEqual(word, '\n') | BytesEqual(word, '$')) != 0 && !closer(at, at + 8))
+            return false;
+    }
+    return closer(at, end);
 }
 
 // "$(" anywhere, found by the vectorised search for '$'.

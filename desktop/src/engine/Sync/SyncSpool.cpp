@@ -290,6 +290,21 @@ void DataSync::SyncSpool::CopyTo(SyncSpool& other, Platform::Core::CancellationT
     }
 }
 
+void DataSync::SyncSpool::Append(std::unique_ptr<SyncSpool> part, Platform::Core::CancellationToken token)
+{
+    // Each kept part holds a file open: beyond this many they are copied after all.
+    constexpr std::size_t MostParts = 64;
+    if (part->m_fileBytes == 0 || m_parts.size() >= MostParts) {
+        part->CopyTo(*this, token);
+        return;
+    }
+    m_buffer.append(static_cast<char>(3));
+    AppendLength(quint64(m_parts.size()));
+    m_parts.push_back(std::move(part));
+    if (m_buffer.size() >= BufferBytes)
+        Drain();
+}
+
 void DataSync::SyncSpool::CopyThroughBuffer(SyncSpool& other, off_t from, Platform::Core::CancellationToken token)
 {
     QByteArray chunk(BufferBytes, Qt::Uninitialized);
@@ -330,16 +345,29 @@ void DataSync::SyncSpool::WriteAll(const char* data, qsizetype size)
 
 void DataSync::SyncSpool::ReplayAsync(ISyncWriter& writer, const ReplayProgress& progress, Platform::Core::CancellationToken token)
 {
+    qint32 comments = 0;
+    ReplayRecords(writer, progress, comments, token);
+}
+
+void DataSync::SyncSpool::ReplayRecords(ISyncWriter& writer, const ReplayProgress& progress, qint32& comments,
+                                        Platform::Core::CancellationToken token)
+{
     Drain();
     if (::lseek(m_file, 0, SEEK_SET) < 0)
         Fail(QStringLiteral("read"), m_path, errno);
     RecordReader reader(m_file, m_path);
-    qint32 comments = 0;
     quint8 kind = 0;
     while (reader.Kind(kind)) {
         Platform::Core::ThrowIfCancellationRequested(token);
         if (kind == 2) {
             writer.StatementPartsAsync(reader.Statement(), token);
+            continue;
+        }
+        if (kind == 3) {
+            const auto part = static_cast<std::size_t>(reader.Length(false));
+            if (part >= m_parts.size())
+                throw IOException(QStringLiteral("The sync's temporary file '%1' names a part it does not have.").arg(m_path));
+            m_parts[part]->ReplayRecords(writer, progress, comments, token);
             continue;
         }
         if (kind != 0) {

@@ -9,13 +9,16 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace Tessary::Rowsmith {
 
 // An append-then-replay store of comments and statements in a temporary file: records of a kind
 // byte (0 comment, 1 statement), the text's UTF-8 length as a 7-bit variable-length integer and
 // the text; a statement in parts (kind 2) has its number of parts, then each part's kind byte
-// (0 text, 1 bytes), length and UTF-8 text or bytes as they are. The file is made new with owner-only access and its name is removed at once, so no
+// (0 text, 1 bytes), length and UTF-8 text or bytes as they are; kind 3 stands for a whole spool
+// kept beside this one, by its number as a variable-length integer. The file is made new with owner-only access and its name is removed at once, so no
 // other process can open it and it never outlives the spool or the process.
 class DataSync::SyncSpool : public ISyncWriter {
 public:
@@ -39,6 +42,10 @@ public:
 
     // Everything appended so far onto the end of the other spool, as the file holds it.
     void CopyTo(SyncSpool& other, Platform::Core::CancellationToken token);
+    // Everything the other spool holds, onto the end of this one; nothing may be appended to it
+    // afterwards. A part that went to its file is kept whole and replayed from there when this
+    // spool is, rather than copied (up to a few dozen such parts, which each keep a file open).
+    void Append(std::unique_ptr<SyncSpool> part, Platform::Core::CancellationToken token);
 
     // The name the file had in the temporary folder.
     const QString& Path() const noexcept { return m_path; }
@@ -46,6 +53,8 @@ public:
     static QByteArray Record(quint8 kind, const QString& text);
 
 private:
+    void ReplayRecords(ISyncWriter& writer, const ReplayProgress& progress, qint32& comments,
+                       Platform::Core::CancellationToken token);
     void Append(quint8 kind, const QString& text);
     void AppendUtf8(quint8 kind, QByteArrayView utf8);
     void AppendLength(quint64 length);
@@ -58,6 +67,7 @@ private:
     QString m_path;
     int m_file = -1;
     QByteArray m_buffer;
+    std::vector<std::unique_ptr<SyncSpool>> m_parts; // replayed where a kind-3 record names them
     qint64 m_fileBytes = 0; // written to the file, which reads and writes never move back past
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };

@@ -81,38 +81,48 @@ TEST(SyncSpoolTest, ASpoolReplaysIntoAnotherSpool)
     EXPECT_EQ(writer.Calls.last(), S("statement last"));
 }
 
-// Records whose lengths need one to four bytes, in one- and two-byte characters; one spool keeps
-// them in its buffer, the other passes a megabyte and so holds most of them in its file.
-TEST(SyncSpoolTest, ACopyGivesTheOtherSpoolEveryRecordWhetherItsBufferOrItsFileHoldsThem)
+// Records whose lengths need one to four bytes, in one- and two-byte characters; the small part
+// stays in its buffer, the large one passes a megabyte and so holds most of its records in its
+// file. Copied or handed over whole, the part replays in its place, comments counted on.
+TEST(SyncSpoolTest, APartCopiedOrHandedOverReplaysInItsPlaceWhetherItsBufferOrItsFileHoldsIt)
 {
     const QList<QString> texts = {S(""), QString(127, u'a'), QString(128, u'b'), QString(64, u'é'), QString(8191, u'é'),
                                   QString(16384, u'c'), QString(2 * 1024 * 1024 + 3, u'd')};
     for (const bool large : {false, true}) {
-        Spool first, second;
         QStringList expected{S("comment t")};
-        second.CommentAsync(S("t"), {});
-        const int rounds = large ? 3 : 1;
-        for (int round = 0; round < rounds; ++round)
-            for (qsizetype i = 0; i < (large ? texts.size() : 4); ++i) {
-                const QString text = texts[i] + QString::number(round);
-                first.StatementAsync(text, {});
-                expected.append(S("statement ") + text);
-            }
-        first.CommentAsync(S("u"), {});
-        expected.append(S("comment u"));
-        first.CopyTo(second, {});
-        second.StatementAsync(S("last"), {});
+        const auto fill = [&](Spool& part, bool expect) {
+            const int rounds = large ? 3 : 1;
+            for (int round = 0; round < rounds; ++round)
+                for (qsizetype i = 0; i < (large ? texts.size() : 4); ++i) {
+                    const QString text = texts[i] + QString::number(round);
+                    part.StatementAsync(text, {});
+                    if (expect)
+                        expected.append(S("statement ") + text);
+                }
+            part.CommentAsync(S("u"), {});
+            if (expect)
+                expected.append(S("comment u"));
+        };
+        Spool copied, whole;
+        auto part = std::make_unique<Spool>();
+        fill(*part, true);
         expected.append(S("statement last"));
-        // The copy leaves the first spool as it was.
-        first.StatementAsync(S("after"), {});
+        copied.CommentAsync(S("t"), {});
+        part->CopyTo(copied, {});
+        copied.StatementAsync(S("last"), {});
+        // The copy leaves the part as it was, so it can be handed over next.
+        whole.CommentAsync(S("t"), {});
+        whole.Append(std::move(part), {});
+        whole.StatementAsync(S("last"), {});
 
-        RecordingWriter writer;
-        second.ReplayAsync(writer, nullptr, {});
-        EXPECT_EQ(writer.Calls, expected) << large;
-        RecordingWriter again;
-        first.ReplayAsync(again, nullptr, {});
-        ASSERT_EQ(again.Calls.size(), expected.size() - 1) << large;
-        EXPECT_EQ(again.Calls.last(), S("statement after")) << large;
+        for (Spool* spool : {&copied, &whole}) {
+            RecordingWriter writer;
+            QStringList announced;
+            spool->ReplayAsync(writer, [&](const QString& comment, qint32 index) { announced.append(comment + QString::number(index)); },
+                               {});
+            EXPECT_EQ(writer.Calls, expected) << large;
+            EXPECT_EQ(announced, QStringList({S("t0"), S("u1")})) << large;
+        }
     }
 }
 
