@@ -223,8 +223,11 @@ void ScriptWriter::StartStatementAsync(qint64 size, bool spansLines, Cancellatio
         Line(u"GO", token);
         StartBatchAsync(token);
     }
-    if (m_previousSpannedLines)
-        Line(u"", token);
+    if (m_previousSpannedLines) {
+        // The blank line, already in UTF-8: it comes before nearly every statement.
+        Platform::Core::ThrowIfCancellationRequested(token);
+        m_output.WriteUtf8("\r\n");
+    }
     m_spansLines = spansLines;
 }
 

@@ -218,7 +218,11 @@ void DataSync::SyncSpool::AppendLength(quint64 length)
 void DataSync::SyncSpool::StatementPartsAsync(const SyncStatement& statement, Platform::Core::CancellationToken)
 {
     if (!statement.HoldsBytes()) {
-        Append(1, statement.Text());
+        // One text part is the whole statement: encoded from where it is.
+        if (statement.Parts().size() == 1)
+            Append(1, statement.Parts().front().Text);
+        else
+            Append(1, statement.Text());
         return;
     }
     m_buffer.append(static_cast<char>(2));
