@@ -104,7 +104,7 @@ TEST_F(SqlServiceTest, TheComparerWorksThroughTheRowsFactory)
     const SavedComparison saved{Other(SqlSignIn::Windows), SqlTarget{S("srv"), S("tgt"), SqlSignIn::Windows, false, {}}};
     const auto comparer = OnWorker([&] { return services.CreateComparerAsync(saved, {}); });
     OnWorker([&] { return comparer->MatchAsync(saved.Source, saved.Target, saved.MatchOptions(), {}); });
-    EXPECT_EQ(sql->log->Events, QStringList({S("schema db"), S("schema tgt")}));
+    EXPECT_EQ(sql->log->Seen(), QStringList({S("schema db"), S("schema tgt")}));
     EXPECT_EQ(credentials.size(), 1);
 }
 

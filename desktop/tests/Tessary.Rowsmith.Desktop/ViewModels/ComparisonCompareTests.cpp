@@ -203,7 +203,7 @@ TEST_F(ComparisonCompareTest, AClosedComparisonCancelsItsCompareAndGoesOnceItEnd
 
     EXPECT_TRUE(PumpUntil([&] { return vm.isNull(); }));
     EXPECT_EQ(message, QStringLiteral("Cancelled. Nothing was compared."));
-    EXPECT_EQ(sql->log->Events.count(QStringLiteral("schema tgt")), 0) << "the cancelled compare read no further";
+    EXPECT_EQ(sql->log->Seen().count(QStringLiteral("schema tgt")), 0) << "the cancelled compare read no further";
 }
 
 TEST_F(ComparisonCompareTest, AClosedComparisonOpensNoPromptAndStartsNoWork)
@@ -215,7 +215,7 @@ TEST_F(ComparisonCompareTest, AClosedComparisonOpensNoPromptAndStartsNoWork)
     vm->CompareCommand()->Execute();
     EXPECT_TRUE(PumpUntil([&] { return vm.isNull(); }));
     EXPECT_EQ(windows.Calls, QStringList({"AskPassword srv|sa|-"}));
-    EXPECT_TRUE(sql->log->Events.isEmpty()) << "no database was touched";
+    EXPECT_TRUE(sql->log->Seen().isEmpty()) << "no database was touched";
 
     // Closed before: its compare does nothing and its page reads are cancelled.
     QPointer<ComparisonViewModel> closed = new ComparisonViewModel(services, Saved(SqlSignIn::SqlLogin));
@@ -234,9 +234,9 @@ TEST_F(ComparisonCompareTest, AClosedComparisonOpensNoPromptAndStartsNoWork)
     }(closed->ReadRowsAsync(Saved(), MatchOf({}), QStringLiteral("dbo.A"), {RowState::Same}, 0, 100, {}), cancelled);
     EXPECT_TRUE(cancelled) << "the page read ends as cancelled, which the grid shows as nothing";
     EXPECT_EQ(windows.Calls.size(), 1);
-    EXPECT_TRUE(sql->log->Events.isEmpty());
+    EXPECT_TRUE(sql->log->Seen().isEmpty());
     EXPECT_TRUE(PumpUntil([&] { return closed.isNull(); })) << "nothing ran, so it goes at once";
-    EXPECT_TRUE(sql->log->Events.isEmpty());
+    EXPECT_TRUE(sql->log->Seen().isEmpty());
 }
 
 TEST_F(ComparisonCompareTest, AViewModelDeletedDuringItsCompareTakesNoLateProgress)
@@ -253,7 +253,7 @@ TEST_F(ComparisonCompareTest, AViewModelDeletedDuringItsCompareTakesNoLateProgre
     // outlive the test; the log the worker writes is read only then.
     EXPECT_TRUE(PumpUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
     PumpQueued();
-    EXPECT_TRUE(sql->log->Events.contains(QStringLiteral("close src")));
+    EXPECT_TRUE(sql->log->Seen().contains(QStringLiteral("close src")));
 }
 
 TEST_F(ComparisonCompareTest, PageReaderReadsTheTableWithItsSavedFilter)

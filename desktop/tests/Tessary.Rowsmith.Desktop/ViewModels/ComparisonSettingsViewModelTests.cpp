@@ -105,7 +105,7 @@ TEST_F(EditorFixture, OnlyTheLatestOfOverlappingLoadsShowsAndEndsLoading)
     ComparisonSettingsViewModel editor(services, saved, nullptr);
     gate.Hold(QStringLiteral("slow"));
     auto start = editor.StartAsync();
-    ASSERT_TRUE(PumpUntil([&] { return sql->log->Events.contains(QStringLiteral("schema slow")); }));
+    ASSERT_TRUE(PumpUntil([&] { return sql->log->Seen().contains(QStringLiteral("schema slow")); }));
     EXPECT_TRUE(editor.IsLoading());
 
     gate.Hold(QStringLiteral("fast"));
@@ -305,7 +305,7 @@ TEST_F(EditorFixture, ClosingMidLoadCancelsItAndTheLateResultTouchesNothing)
     auto* editor = new ComparisonSettingsViewModel(services, Comparison(), nullptr);
     QPointer<ComparisonSettingsViewModel> alive(editor);
     auto start = editor->StartAsync();
-    ASSERT_TRUE(PumpUntil([&] { return sql->log->Events.contains(QStringLiteral("schema tgt")); }));
+    ASSERT_TRUE(PumpUntil([&] { return sql->log->Seen().contains(QStringLiteral("schema tgt")); }));
     editor->Close();
     delete editor;
     gate.Release(QStringLiteral("tgt"));

@@ -149,7 +149,7 @@ struct EditorFixture : ::testing::Test {
     int SchemaReads() const
     {
         int reads = 0;
-        for (const QString& event : sql->log->Events)
+        for (const QString& event : sql->log->Seen())
             reads += event.startsWith(QStringLiteral("schema ")) ? 1 : 0;
         return reads;
     }

@@ -31,12 +31,12 @@ TEST_F(MainViewModelTest, SelectingTheOpenPairAgainNeitherReopensNorRecompares)
     ComparisonViewModel* open = Open("A to B");
     ASSERT_TRUE(open);
     EXPECT_TRUE(open->Compared());
-    const qsizetype reads = sql->log->Events.size();
+    const qsizetype reads = sql->log->Seen().size();
     // A new entry for the same pair, its server written in other letters.
     ComparisonItemViewModel again(Pair("a", "b", " SRV "));
     Main().SetSelected(&again);
     EXPECT_EQ(Main().Current(), open);
-    EXPECT_EQ(sql->log->Events.size(), reads);
+    EXPECT_EQ(sql->log->Seen().size(), reads);
     Main().SetSelected(nullptr);
 }
 
@@ -63,7 +63,7 @@ TEST_F(MainViewModelTest, AReplacedComparisonIsClosedAndOutlivesItsRunningCompar
     EXPECT_TRUE(PumpUntil([&] { return old.isNull(); })) << "gone once its compare ended";
     EXPECT_EQ(Main().Current()->Saved().Name(), S("C to D"));
     EXPECT_TRUE(Main().Current()->Compared());
-    EXPECT_FALSE(sql->log->Events.contains(S("schema B"))) << "the cancelled compare read no further";
+    EXPECT_FALSE(sql->log->Seen().contains(S("schema B"))) << "the cancelled compare read no further";
 }
 
 TEST_F(MainViewModelTest, SavingFromTheEditorReopensAndRecomparesEvenTheSamePair)

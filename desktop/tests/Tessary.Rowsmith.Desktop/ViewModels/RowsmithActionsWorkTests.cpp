@@ -36,7 +36,7 @@ TEST_F(RowsmithActionsWorkTest, TheScriptOfTheTickedTablesIsShownWithItsCountsAn
     EXPECT_TRUE(Script(R"({"table":"[dbo].[a]"})").startsWith(QStringLiteral("dbo.A: 0 inserted, 1 updated")));
     EXPECT_EQ(Script(R"({"table":"dbo.T; DROP TABLE x"})"),
               "No compared table called dbo.T; DROP TABLE x. Use list_tables for the names.");
-    EXPECT_FALSE(sql->log->Events.join(u' ').contains(u"DROP")) << "an unknown name reaches no database";
+    EXPECT_FALSE(sql->log->Seen().join(u' ').contains(u"DROP")) << "an unknown name reaches no database";
 }
 
 TEST_F(RowsmithActionsWorkTest, AScriptLongerThanTheLimitIsCutAt12288CharactersWithItsCutShortLine)

@@ -149,7 +149,7 @@ TEST_F(EditorWindowTest, ClosingWhileTheTablesAreReadCancelsTheRead)
     gate.Hold(QStringLiteral("tgt"));
     ComparisonSettingsViewModel model(services, Comparison(), nullptr);
     ComparisonSettingsWindow* window = Open(&model);
-    ASSERT_TRUE(PumpUntil([&] { return sql->log->Events.contains(QStringLiteral("schema tgt")); }));
+    ASSERT_TRUE(PumpUntil([&] { return sql->log->Seen().contains(QStringLiteral("schema tgt")); }));
     auto* busy = Find<QWidget>(window, "IsLoading");
     EXPECT_TRUE(busy->isVisible()) << "the busy note shows while the tables are read";
     window->close();

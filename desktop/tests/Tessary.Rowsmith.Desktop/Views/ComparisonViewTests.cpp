@@ -155,7 +155,7 @@ TEST_F(ComparisonViewTest, APaneWhoseComparisonIsGoneBuildsNothingAndRunsNothing
     for (auto* grid : view.findChildren<QWidget*>(QStringLiteral("RowScroll")))
         grid->repaint();
     PumpQueued();
-    EXPECT_TRUE(sql->log->Events.isEmpty()) << "nothing was compared for a comparison that is gone";
+    EXPECT_TRUE(sql->log->Seen().isEmpty()) << "nothing was compared for a comparison that is gone";
     EXPECT_EQ(view.TableList()->model()->rowCount(), 0);
 }
 

@@ -84,14 +84,14 @@ TEST_F(MainWindowTest, PickingAnEntryOpensAndComparesItOnceAndShowsItsPane)
     Click(1);
     ASSERT_TRUE(Main().Current());
     EXPECT_EQ(Main().Current()->Saved().Name(), S("C to D"));
-    EXPECT_EQ(sql->log->Events.count(S("schema C")), 1);
+    EXPECT_EQ(sql->log->Seen().count(S("schema C")), 1);
     EXPECT_FALSE(Find<QLabel>("PickHint")->isVisible());
     auto* pane = qobject_cast<Rowsmith::Desktop::Views::ComparisonView*>(Find<Platform::Ui::ContentHost>("Current")->Content());
     ASSERT_TRUE(pane);
     EXPECT_TRUE(pane->OnSidesDoubleTapped()) << "the pane finds the main view model through its window";
     EXPECT_TRUE(PumpUntil([&] { return windows.Calls.contains(S("ShowComparisonSettings")); }));
     Click(1);
-    EXPECT_EQ(sql->log->Events.count(S("schema C")), 1) << "the open comparison is not compared again";
+    EXPECT_EQ(sql->log->Seen().count(S("schema C")), 1) << "the open comparison is not compared again";
 }
 
 TEST_F(MainWindowTest, GesturesRunOnlyWhileTheirCommandCanAndDeleteOnlyInTheList)
@@ -201,9 +201,9 @@ TEST_F(MainWindowTest, TheWindowsKeysMenusAndDoubleClickOpenWhatTheySay)
     ASSERT_TRUE(PumpUntil([&] { return Main().SaveScriptCommand()->CanExecute(); }));
     key(Qt::Key_S, Qt::ControlModifier, "PickSaveScript");
     key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "PickSaveProject");
-    const qsizetype compares = sql->log->Events.count(S("schema src"));
+    const qsizetype compares = sql->log->Seen().count(S("schema src"));
     QTest::keyClick(&Window(), Qt::Key_F5);
-    EXPECT_TRUE(PumpUntil([&] { return sql->log->Events.count(S("schema src")) == compares + 1; })) << "F5 compares again";
+    EXPECT_TRUE(PumpUntil([&] { return sql->log->Seen().count(S("schema src")) == compares + 1; })) << "F5 compares again";
     Settle();
 
     windows.Calls.clear();

@@ -32,7 +32,7 @@ class Client : public SqlRowConnection {
 public:
     Client(std::unique_ptr<Tessary::Platform::SqlClient::SqlConnection> c, std::shared_ptr<ScriptLog> log)
         : SqlRowConnection(std::move(c)), m_log(std::move(log)) {}
-    ~Client() override { m_log->Events.append(S("close tgt")); }
+    ~Client() override { m_log->Add(S("close tgt")); }
 
 private:
     std::shared_ptr<ScriptLog> m_log;

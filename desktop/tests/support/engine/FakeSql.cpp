@@ -9,7 +9,7 @@ class Side : public RowConnection {
 public:
     Side(ScriptedConnection& inner, std::shared_ptr<ScriptLog> log, QString name)
         : m_inner(inner), m_log(std::move(log)), m_name(std::move(name)) {}
-    ~Side() override { m_log->Events.append(QStringLiteral("close ") + m_name); }
+    ~Side() override { m_log->Add(QStringLiteral("close ") + m_name); }
     std::unique_ptr<RowCommand> CreateCommand(const QString& text) override { return m_inner.CreateCommand(text); }
 
 private:
@@ -24,7 +24,7 @@ Sql::Schema::DatabaseSchema FakeSql::ReadSchemaAsync(const Sql::SqlTarget& side,
 {
     {
         std::lock_guard lock(m_lock);
-        log->Events.append(QStringLiteral("schema ") + side.Database);
+        log->Add(QStringLiteral("schema ") + side.Database);
     }
     if (onSchema)
         onSchema(side);
@@ -35,7 +35,7 @@ Sql::Schema::DatabaseSchema FakeSql::ReadSchemaAsync(const Sql::SqlTarget& side,
 std::unique_ptr<RowConnection> FakeSql::OpenAsync(const Sql::SqlTarget& side, Platform::Core::CancellationToken)
 {
     std::lock_guard lock(m_lock);
-    log->Events.append(QStringLiteral("open ") + side.Database);
+    log->Add(QStringLiteral("open ") + side.Database);
     if (failOpen.contains(side.Database))
         throw Platform::Core::InvalidOperationException(QStringLiteral("Can not open ") + side.Database + u'.');
     if (open)

@@ -24,7 +24,7 @@ class ScriptedReader : public RowReader {
 public:
     ScriptedReader(QString side, RowScript script, std::shared_ptr<ScriptLog> log)
         : m_side(std::move(side)), m_script(std::move(script)), m_log(std::move(log)) {}
-    ~ScriptedReader() override { m_log->Events.append(m_side + QStringLiteral(" reader disposed")); }
+    ~ScriptedReader() override { m_log->Add(m_side + QStringLiteral(" reader disposed")); }
 
     bool ReadAsync(const CancellationToken& token) override
     {
@@ -105,17 +105,17 @@ class ScriptedCommand : public RowCommand {
 public:
     ScriptedCommand(QString side, RowScript script, std::shared_ptr<ScriptLog> log)
         : m_side(std::move(side)), m_script(std::move(script)), m_log(std::move(log)) {}
-    ~ScriptedCommand() override { m_log->Events.append(m_side + QStringLiteral(" command disposed")); }
+    ~ScriptedCommand() override { m_log->Add(m_side + QStringLiteral(" command disposed")); }
 
     std::unique_ptr<RowReader> ExecuteReaderAsync(CancellationToken token) override
     {
         Platform::Core::ThrowIfCancellationRequested(token);
-        m_log->Events.append(m_side + QStringLiteral(" execute"));
+        m_log->Add(m_side + QStringLiteral(" execute"));
         if (m_script.FailOnExecute)
             throw ServerError(207, m_script.ErrorMessage);
         return std::make_unique<ScriptedReader>(m_side, m_script, m_log);
     }
-    void Cancel() override { m_log->Events.append(m_side + QStringLiteral(" cancel")); }
+    void Cancel() override { m_log->Add(m_side + QStringLiteral(" cancel")); }
 
 private:
     QString m_side;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // Scripted sides for merge tests: each command a connection makes answers with the next script,
@@ -25,9 +26,24 @@ struct RowScript {
 };
 
 struct ScriptLog {
+    // Workers add events while a test may be waiting for one: both go through the lock.
+    void Add(const QString& event)
+    {
+        std::lock_guard lock(m_lock);
+        Events.append(event);
+    }
+    QStringList Seen() const
+    {
+        std::lock_guard lock(m_lock);
+        return Events;
+    }
+
     QStringList Events;
     QStringList Statements;
     int Decodes = 0; // typed reads of non-NULL values
+
+private:
+    mutable std::mutex m_lock;
 };
 
 class ScriptedConnection : public RowConnection {
