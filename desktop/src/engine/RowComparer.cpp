@@ -132,11 +132,12 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
 {
     std::vector<int> differing;
     differing.reserve(kinds.size());
+    const auto order = [&] { return !source.HasRow() ? 1 : !target.HasRow() ? -1 : RowStream::Order(source, target); };
     source.MoveAsync(token);
     target.MoveAsync(token);
+    int c = order();
     while (source.HasRow() || target.HasRow()) {
         Platform::Core::ThrowIfCancellationRequested(token);
-        const int c = !source.HasRow() ? 1 : !target.HasRow() ? -1 : RowStream::Order(source, target);
         differing.clear();
         RowState state = c < 0 ? RowState::OnlyInSource : RowState::OnlyInTarget;
         if (c == 0) {
@@ -149,10 +150,16 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
             targetCommand.Cancel();
             return;
         }
-        if (c <= 0)
+        const int was = c;
+        if (was <= 0)
             source.MoveAsync(token);
-        if (c >= 0)
-            target.MoveAsync(token);
+        if (was >= 0)
+            target.MoveUncheckedAsync(token);
+        c = order();
+        // A pair that matches after a matched pair orders the target as the source's move checked
+        // it: equal keys on both sides, before and now.
+        if (was > 0 || (was == 0 && c != 0))
+            target.CheckOrder();
     }
 }
 

@@ -5,7 +5,7 @@
 namespace Tessary::Rowsmith {
 
 void RowComparer::Counts::AddDifferenceAsync(const MergedRow& row, const DifferenceCallback& onDifference,
-                                             Platform::Core::CancellationToken token)
+                                             const Platform::Core::CancellationToken& token)
 {
     switch (row.State()) {
     case RowState::Same: ++m_same; return;

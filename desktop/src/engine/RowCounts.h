@@ -12,7 +12,7 @@ public:
     Counts(int rowLimit, const TablePair& pair) : m_rowLimit(rowLimit < 0 ? 0 : rowLimit), m_pair(pair) {}
 
     // A Same row is only counted; any other is counted, kept while there is room and passed on.
-    void AddAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token)
+    void AddAsync(const MergedRow& row, const DifferenceCallback& onDifference, const Platform::Core::CancellationToken& token)
     {
         if (row.State() == RowState::Same) {
             ++m_same;
@@ -23,7 +23,7 @@ public:
     TableComparison Result(const QString& table, const std::optional<QString>& error) const;
 
 private:
-    void AddDifferenceAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token);
+    void AddDifferenceAsync(const MergedRow& row, const DifferenceCallback& onDifference, const Platform::Core::CancellationToken& token);
 
     int m_rowLimit;
     const TablePair& m_pair;

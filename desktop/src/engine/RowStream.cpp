@@ -47,9 +47,6 @@ bool RowComparer::RowStream::MoveByValueAsync(const Platform::Core::Cancellation
         m_ownBytes = m_reader.RowBytes();
     for (std::size_t j = 0; j < m_keyIndexes.size(); ++j)
         m_key[j] = DataValues::Read(m_reader, m_keyIndexes[j], m_keyKinds[j]);
-    if (m_hadRow)
-        if (const int order = Order(m_keyKinds, m_previous, m_key); order >= 0)
-            Refuse(order);
     return true;
 }
 

@@ -26,6 +26,15 @@ public:
     // previous one or sorts before it, and after the last row when another result set follows.
     [[gnu::always_inline]] bool MoveAsync(const Platform::Core::CancellationToken& token)
     {
+        if (!MoveUncheckedAsync(token))
+            return false;
+        CheckOrder();
+        return true;
+    }
+    // MoveAsync without holding the new key against the previous one: the caller calls CheckOrder
+    // unless the order follows from keys it has ordered itself.
+    [[gnu::always_inline]] bool MoveUncheckedAsync(const Platform::Core::CancellationToken& token)
+    {
         // Raw keys, inline: this runs once per row of either side.
         if (!m_reading.RawKeys)
             return MoveByValueAsync(token);
@@ -39,10 +48,17 @@ public:
             m_ownBytes = m_reader.RowBytes();
         if (m_int32Key < 0 || !RawKeys::ReadInt32(*m_bytes, m_int32Key, *m_raw)) [[unlikely]]
             RawKeys::Read(m_reader, *m_bytes, m_rawColumns, m_raw, *m_texts);
-        if (m_hadRow)
-            if (const int order = RawKeys::Order({m_previousRaw, m_keyCount}, Raw()); order >= 0) [[unlikely]]
-                Refuse(order);
         return true;
+    }
+    // After a move that found a row: RowsmithException when its key repeats the previous row's
+    // or sorts before it.
+    [[gnu::always_inline]] void CheckOrder() const
+    {
+        if (!m_hadRow || !m_hasRow)
+            return;
+        const int order = m_reading.RawKeys ? RawKeys::Order({m_previousRaw, m_keyCount}, Raw()) : Order(m_keyKinds, m_previous, m_key);
+        if (order >= 0) [[unlikely]]
+            Refuse(order);
     }
     bool HasRow() const noexcept { return m_hasRow; }
 
@@ -64,7 +80,7 @@ public:
     // Key order of two decoded keys.
     static int Order(const std::vector<ValueKind>& keyKinds, const std::vector<DataValue>& a, const std::vector<DataValue>& b);
     // Key order of the current rows of two streams read alike.
-    static int Order(const RowStream& a, const RowStream& b)
+    [[gnu::always_inline]] static int Order(const RowStream& a, const RowStream& b)
     {
         if (a.m_reading.RawKeys && b.m_reading.RawKeys)
             return RawKeys::Order(a.Raw(), b.Raw());
@@ -91,9 +107,9 @@ private:
     RawKeyPart* m_raw = nullptr;
     RawKeyPart* m_previousRaw = nullptr;
     // The code units of the current and the previous raw key's texts, swapping as the keys do.
-    std::vector<char16_t> m_textStore[2];
-    std::vector<char16_t>* m_texts = &m_textStore[0];
-    std::vector<char16_t>* m_previousTexts = &m_textStore[1];
+    RawKeyTexts m_textStore[2];
+    RawKeyTexts* m_texts = &m_textStore[0];
+    RawKeyTexts* m_previousTexts = &m_textStore[1];
     std::size_t m_keyCount = 0;
     int m_int32Key = -1; // the column of a key that is one int column
     // The current row's bytes: the reader's own view, or RowBytes taken every row.
