@@ -27,8 +27,8 @@ RowComparer::RowStream::RowStream(RowReader& reader, const std::vector<ValueKind
             m_int32Key = m_rawColumns.front().Index;
         m_keyCount = keyIndexes.size();
         m_rawStore.resize(2 * m_keyCount);
-        m_raw = m_rawStore.data();
-        m_previousRaw = m_raw + m_keyCount;
+        m_rawHalves[0] = m_rawStore.data();
+        m_rawHalves[1] = m_rawStore.data() + m_keyCount;
     } else {
         m_key.resize(keyIndexes.size());
         m_previous.resize(keyIndexes.size());

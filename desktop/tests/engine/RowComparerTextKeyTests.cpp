@@ -21,6 +21,14 @@ std::vector<Case> Cases()
     const auto note = TdsColumn::NVarChar(S("Note"), 10).Nullable();
     const std::vector<std::pair<const char*, const char*>> textDate = {{"Name", "nvarchar(40)"}, {"Day", "date"}, {"Note", "nvarchar(10)"}};
     const std::vector<TdsColumn> textDateColumns = {name("Name"), day("Day"), note};
+    // Columns so narrow that every row's largest size fits in what is left of the packet: the
+    // client then keeps each row's wire bytes, and rows the same on both sides pair by them.
+    const std::vector<std::pair<const char*, const char*>> narrow = {{"Name", "nvarchar(2)"}, {"Day", "date"}, {"Note", "nvarchar(1)"}};
+    const std::vector<TdsColumn> narrowColumns = {TdsColumn::NVarChar(S("Name"), 2).Nullable(), day("Day"),
+                                                  TdsColumn::NVarChar(S("Note"), 1).Nullable()};
+    const std::vector<std::pair<const char*, const char*>> narrowText = {{"Name", "nvarchar(2)"}, {"Note", "nvarchar(1)"}};
+    const std::vector<TdsColumn> narrowTextColumns = {TdsColumn::NVarChar(S("Name"), 2).Nullable(),
+                                                      TdsColumn::NVarChar(S("Note"), 1).Nullable()};
     const char16_t smile[] = {u'a', 0xD83D, 0xDE00, 0};
     const char16_t fullA[] = {u'a', 0xFF21, 0};
     return {
@@ -75,19 +83,24 @@ std::vector<Case> Cases()
          {S("Rows in the source came back out of key order, so they can not be matched safely.")}},
         // The target's order after matched rows: a repeat or a step back is refused wherever the
         // source stands, and the source's own fault is the one named when both go wrong at once.
-        {"TargetRepeatsAfterMatches", textDate, 2, textDateColumns, textDateColumns,
+        {"TargetRepeatsAfterMatches", narrow, 2, narrowColumns, narrowColumns,
          {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-02", u"b"}, {u"k", "2024-01-03", u"c"}},
          {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-02", u"b"}, {u"k", "2024-01-02", u"c"}},
          {S("Two rows in the target have the same key, so the key does not identify one row. Choose key columns that do.")}},
-        {"TargetRepeatsPaddedAfterMatch", {{"Name", "nvarchar(40)"}, {"Note", "nvarchar(10)"}}, 1, {name("Name"), note},
-         {name("Name"), note},
+        {"TargetRepeatsPaddedAfterMatch", narrowText, 1, narrowTextColumns, narrowTextColumns,
          {{u"a", u"1"}, {u"b", u"2"}}, {{u"a", u"1"}, {u"a ", u"2"}},
          {S("Two rows in the target have the same key, so the key does not identify one row. Choose key columns that do.")}},
-        {"TargetStepsBackAfterSourceEnds", textDate, 2, textDateColumns, textDateColumns,
+        {"TargetStepsBackAfterSourceEnds", narrow, 2, narrowColumns, narrowColumns,
          {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-03", u"c"}},
          {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-03", u"c"}, {u"k", "2024-01-02", u"b"}},
          {S("Rows in the target came back out of key order, so they can not be matched safely.")}},
-        {"BothStepBackAtOnce", textDate, 2, textDateColumns, textDateColumns,
+        // Rows the same on both sides are paired by their bytes, their keys never read: the target's
+        // order is still held, and rightly, across a row only it has.
+        {"OnlyInTargetBetweenSameRows", narrow, 2, narrowColumns, narrowColumns,
+         {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-03", u"c"}, {u"l", "2024-01-01", u"d"}},
+         {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-02", u"b"}, {u"k", "2024-01-03", u"c"}, {u"l", "2024-01-01", u"d"}},
+         {S("OnlyInTarget k,2024-01-02")}},
+        {"BothStepBackAtOnce", narrow, 2, narrowColumns, narrowColumns,
          {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-03", u"c"}, {u"k", "2024-01-02", u"b"}},
          {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-03", u"c"}, {u"k", "2024-01-02", u"b"}},
          {S("Rows in the source came back out of key order, so they can not be matched safely.")}},
