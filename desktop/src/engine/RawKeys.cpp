@@ -60,15 +60,15 @@ std::vector<RawKeyColumn> RawKeys::Columns(const RowReader& reader, const std::v
 }
 
 // The server orders uniqueidentifiers by their last six bytes first, then back towards the first.
-RawKeyPart RawKeys::FromGuid(const quint8* bytes) noexcept
+void RawKeys::FromGuid(const quint8* bytes, RawKeyPart& part) noexcept
 {
     static constexpr int Sequence[16] = {10, 11, 12, 13, 14, 15, 8, 9, 6, 7, 4, 5, 0, 1, 2, 3};
-    RawKeyPart part{false, false, 0, 0};
+    quint64 high = 0, low = 0;
     for (int i = 0; i < 8; ++i)
-        part.High = (part.High << 8) | bytes[Sequence[i]];
+        high = (high << 8) | bytes[Sequence[i]];
     for (int i = 8; i < 16; ++i)
-        part.Low = (part.Low << 8) | bytes[Sequence[i]];
-    return part;
+        low = (low << 8) | bytes[Sequence[i]];
+    part = RawKeyPart{false, false, high, low};
 }
 
 RawKeyPart RawKeys::ThroughReader(const RowReader& reader, const RawKeyColumn& column)
@@ -81,25 +81,33 @@ RawKeyPart RawKeys::ThroughReader(const RowReader& reader, const RawKeyColumn& c
         return {};
     if (const auto* n = std::get_if<qint64>(&value))
         return FromInteger(*n);
-    if (const auto* g = std::get_if<GuidValue>(&value))
-        return FromGuid(g->Bytes.data());
+    if (const auto* g = std::get_if<GuidValue>(&value)) {
+        RawKeyPart part;
+        FromGuid(g->Bytes.data(), part);
+        return part;
+    }
     // Days, as the raw form counts a date.
     if (const auto* d = std::get_if<DateTimeValue>(&value))
         return FromInteger(d->Ticks / 864'000'000'000LL);
     throw Platform::Core::InvalidOperationException(QStringLiteral("A raw key column gave a value of another kind."));
 }
 
-RawKeyPart RawKeys::TextThroughReader(const RowReader& reader, const RawKeyColumn& column, std::vector<char16_t>& texts)
+void RawKeys::TextThroughReader(const RowReader& reader, const RawKeyColumn& column, RawKeyPart* first, RawKeyPart& part,
+                                RawKeyTexts& texts)
 {
     const DataValue value = DataValues::Read(reader, column.Index, ValueKind::Text);
-    if (IsNull(value))
-        return RawKeyPart{true, true, 0, 0};
+    if (IsNull(value)) {
+        part = RawKeyPart{true, true, 0, 0};
+        return;
+    }
     const auto* text = std::get_if<QString>(&value);
     if (text == nullptr)
         throw Platform::Core::InvalidOperationException(QStringLiteral("A raw key column gave a value of another kind."));
-    const std::size_t offset = texts.size();
-    texts.insert(texts.end(), text->utf16(), text->utf16() + text->size());
-    return RawKeyPart{false, true, offset, static_cast<quint64>(text->size())};
+    const auto units = static_cast<std::size_t>(text->size());
+    char16_t* room = texts.Room(units, first, &part);
+    std::copy_n(text->utf16(), units, room);
+    texts.Commit(units);
+    part = RawKeyPart{false, true, reinterpret_cast<quintptr>(room), units};
 }
 
 } // namespace Tessary::Rowsmith

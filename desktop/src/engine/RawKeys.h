@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/RawKeyTexts.h"
 #include "engine/RowReader.h"
 #include "engine/ValueKind.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -38,30 +40,22 @@ public:
     static std::vector<RawKeyColumn> Columns(const RowReader& reader, const std::vector<int>& keyIndexes);
 
     // The current row's key; a slot that is missing or not of its form's length is read through
-    // the reader, which then fails as it would for a value. Text parts are copied into `texts`
+    // the reader, which then fails as it would for a value. Text parts point into `texts`
     // (emptied first), which must then live as long as the key. Inline: it runs for every row.
     [[gnu::always_inline]] static void Read(const RowReader& reader, const Platform::SqlClient::SqlRowBytes& bytes,
-                                            const std::vector<RawKeyColumn>& columns, RawKeyPart* key,
-                                            std::vector<char16_t>& texts)
+                                            const std::vector<RawKeyColumn>& columns, RawKeyPart* key, RawKeyTexts& texts)
     {
-        texts.clear();
-        bool text = false;
+        texts.Clear();
         RawKeyPart* const first = key;
         for (const RawKeyColumn& column : columns) {
             if (column.Form == RawKey::Text) {
-                text = true;
-                if (!TextFromSlot(bytes, column, *key, texts)) [[unlikely]]
-                    *key = TextThroughReader(reader, column, texts);
+                if (!TextFromSlot(bytes, column, first, *key, texts)) [[unlikely]]
+                    TextThroughReader(reader, column, first, *key, texts);
             } else if (!FromSlot(bytes, column, *key)) [[unlikely]] {
                 *key = ThroughReader(reader, column);
             }
             ++key;
         }
-        // Offsets become addresses once the store has stopped growing.
-        if (text)
-            for (RawKeyPart* part = first; part != key; ++part)
-                if (part->Text && !part->Null)
-                    part->High = reinterpret_cast<quintptr>(texts.data() + part->High);
     }
 
     // The usual key, one int column at index: Read with its form and width as constants.
@@ -97,11 +91,12 @@ public:
     }
 
 private:
+    static_assert(std::endian::native == std::endian::little, "raw keys read the wire's little-endian words as they are");
     static constexpr quint64 SignBit = quint64(1) << 63;
 
     // Flipping the sign bit makes the unsigned order of the word the signed order of the number.
     static RawKeyPart FromInteger(qint64 value) noexcept { return {false, false, static_cast<quint64>(value) ^ SignBit, 0}; }
-    static RawKeyPart FromGuid(const quint8* bytes) noexcept;
+    static void FromGuid(const quint8* bytes, RawKeyPart& part) noexcept;
 
     template <class T>
     static qint64 Little(const std::byte* at) noexcept
@@ -111,21 +106,27 @@ private:
         return value;
     }
 
-    [[gnu::always_inline]] static RawKeyPart FromBytes(RawKey form, const std::byte* at) noexcept
+    // Member by member into the part: a part built whole and then copied is stored as bytes and
+    // read back as words, a stall on every row.
+    [[gnu::always_inline]] static void FromBytes(RawKey form, const std::byte* at, RawKeyPart& part) noexcept
     {
+        part.Null = false;
+        part.Text = false;
+        part.Low = 0;
         switch (form) {
-        case RawKey::Int32: return FromInteger(Little<qint32>(at));
-        case RawKey::Int64: return FromInteger(Little<qint64>(at));
-        case RawKey::Int16: return FromInteger(Little<qint16>(at));
-        case RawKey::UInt8: return FromInteger(static_cast<qint64>(std::to_integer<quint8>(*at)));
-        case RawKey::Guid: return FromGuid(reinterpret_cast<const quint8*>(at));
+        case RawKey::Int32: part.High = static_cast<quint64>(Little<qint32>(at)) ^ SignBit; return;
+        case RawKey::Int64: part.High = static_cast<quint64>(Little<qint64>(at)) ^ SignBit; return;
+        case RawKey::Int16: part.High = static_cast<quint64>(Little<qint16>(at)) ^ SignBit; return;
+        case RawKey::UInt8: part.High = std::to_integer<quint64>(*at) ^ SignBit; return;
+        case RawKey::Guid: FromGuid(reinterpret_cast<const quint8*>(at), part); return;
         case RawKey::Date:
-            return FromInteger(static_cast<qint64>(std::to_integer<quint32>(at[0]) | std::to_integer<quint32>(at[1]) << 8 |
-                                                   std::to_integer<quint32>(at[2]) << 16));
+            part.High = (std::to_integer<quint64>(at[0]) | std::to_integer<quint64>(at[1]) << 8 | std::to_integer<quint64>(at[2]) << 16) ^
+                        SignBit;
+            return;
         case RawKey::Text:
         case RawKey::None: break;
         }
-        return {};
+        part.High = 0;
     }
 
     // The column's key from its slot; false when the slot is missing or not of the form's length.
@@ -142,57 +143,81 @@ private:
         }
         if (slot.Length != column.Width || std::size_t(slot.Offset) + slot.Length > bytes.Data.size()) [[unlikely]]
             return false;
-        part = FromBytes(column.Form, bytes.Data.data() + slot.Offset);
+        FromBytes(column.Form, bytes.Data.data() + slot.Offset, part);
         return true;
     }
 
     static RawKeyPart ThroughReader(const RowReader& reader, const RawKeyColumn& column);
-    static RawKeyPart TextThroughReader(const RowReader& reader, const RawKeyColumn& column, std::vector<char16_t>& texts);
+    static void TextThroughReader(const RowReader& reader, const RawKeyColumn& column, RawKeyPart* first, RawKeyPart& part,
+                                  RawKeyTexts& texts);
 
-    // The text's code units into the store; its part holds their offset there until Read ends.
+    // The text's code units into the store; its part points at them there. The parts of the key
+    // from `first` on are those the store re-points if it has to move.
     [[gnu::always_inline]] static bool TextFromSlot(const Platform::SqlClient::SqlRowBytes& bytes, const RawKeyColumn& column,
-                                                    RawKeyPart& part, std::vector<char16_t>& texts)
+                                                    RawKeyPart* first, RawKeyPart& part, RawKeyTexts& texts)
     {
         const auto at = static_cast<std::size_t>(column.Index);
         if (at >= bytes.Slots.size()) [[unlikely]]
             return false;
         const Platform::SqlClient::SqlValueSlot& slot = bytes.Slots[at];
-        if (slot.Null) {
-            part = RawKeyPart{true, true, 0, 0};
+        part.Text = true;
+        part.Null = slot.Null;
+        part.High = 0;
+        part.Low = 0;
+        if (slot.Null)
             return true;
-        }
         if (slot.Length % 2 != 0 || std::size_t(slot.Offset) + slot.Length > bytes.Data.size()) [[unlikely]]
             return false;
-        const std::size_t offset = texts.size();
-        texts.resize(offset + slot.Length / 2);
-        if (slot.Length != 0)
-            std::memcpy(texts.data() + offset, bytes.Data.data() + slot.Offset, slot.Length);
-        part = RawKeyPart{false, true, offset, slot.Length / 2};
+        const std::size_t units = slot.Length / 2;
+        char16_t* room = texts.Room(units, first, &part);
+        if (units != 0)
+            std::memcpy(room, bytes.Data.data() + slot.Offset, slot.Length);
+        texts.Commit(units);
+        part.High = reinterpret_cast<quintptr>(room);
+        part.Low = units;
         return true;
     }
 
     // The engine's order for text (DataValues::Order): code units, the shorter text padded with
-    // spaces. Four code units a step while they agree: keys mostly share long prefixes.
-    static int OrderText(const RawKeyPart& x, const RawKeyPart& y) noexcept
+    // spaces. Eight code units a step while they agree, the first that differs found in its word:
+    // keys mostly share long prefixes. A step may run past the shorter text's end into its store's
+    // slack; what lies there is masked off.
+    [[gnu::always_inline]] static int OrderText(const RawKeyPart& x, const RawKeyPart& y) noexcept
     {
+        static_assert(RawKeyTexts::Slack >= 7);
         const auto* a = reinterpret_cast<const char16_t*>(static_cast<quintptr>(x.High));
         const auto* b = reinterpret_cast<const char16_t*>(static_cast<quintptr>(y.High));
         const quint64 common = std::min(x.Low, y.Low);
-        quint64 i = 0;
-        for (; i + 4 <= common; i += 4) {
-            quint64 p, q;
-            std::memcpy(&p, a + i, sizeof p);
-            std::memcpy(&q, b + i, sizeof q);
-            if (p != q)
-                break;
+        for (quint64 i = 0; i < common; i += 8) {
+            quint64 apart[2];
+            for (int w = 0; w < 2; ++w) {
+                quint64 p, q;
+                std::memcpy(&p, a + i + 4 * w, sizeof p);
+                std::memcpy(&q, b + i + 4 * w, sizeof q);
+                apart[w] = p ^ q;
+            }
+            if (const quint64 left = common - i; left < 8) {
+                apart[0] &= Units(left);
+                apart[1] &= Units(left < 4 ? 0 : left - 4);
+            }
+            if ((apart[0] | apart[1]) != 0) {
+                const quint64 unit = i + (apart[0] != 0 ? quint64(std::countr_zero(apart[0])) / 16
+                                                        : 4 + quint64(std::countr_zero(apart[1])) / 16);
+                return a[unit] < b[unit] ? -1 : 1;
+            }
         }
-        for (; i < common; ++i)
-            if (a[i] != b[i])
-                return a[i] < b[i] ? -1 : 1;
-        // Past the shorter text, the longer one against spaces.
-        const bool xLonger = x.Low > y.Low;
-        const char16_t* longer = xLonger ? a : b;
-        for (const quint64 n = std::max(x.Low, y.Low); i < n; ++i)
+        if (x.Low == y.Low) [[likely]]
+            return 0;
+        return OrderPadding(x.Low > y.Low ? a : b, common, std::max(x.Low, y.Low), x.Low > y.Low);
+    }
+
+    // The bits of a word's first n code units.
+    static constexpr quint64 Units(quint64 n) noexcept { return n >= 4 ? ~quint64(0) : (quint64(1) << (16 * n)) - 1; }
+
+    // Past the shorter text, the longer one against spaces.
+    static int OrderPadding(const char16_t* longer, quint64 from, quint64 to, bool xLonger) noexcept
+    {
+        for (quint64 i = from; i < to; ++i)
             if (longer[i] != u' ')
                 return (longer[i] < u' ') == xLonger ? -1 : 1;
         return 0;

@@ -132,15 +132,35 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
 {
     std::vector<int> differing;
     differing.reserve(kinds.size());
+    // Whether the current rows are the same as the server sent them: equal bytes under identical
+    // descriptions hold equal keys, so most matched rows are paired without ordering their keys.
+    bool sameWire = false;
+    // The target's key is read only where this asks for it: a row left unread there is one paired
+    // by its bytes, and its key is the source's.
+    const auto order = [&] {
+        sameWire = false;
+        if (!source.HasRow()) {
+            target.EnsureKey();
+            return 1;
+        }
+        if (!target.HasRow())
+            return -1;
+        if (wholeRows && SameWire(source.Bytes(), target.Bytes())) {
+            sameWire = true;
+            return 0;
+        }
+        target.EnsureKey();
+        return RowStream::Order(source, target);
+    };
     source.MoveAsync(token);
     target.MoveAsync(token);
+    int c = order();
     while (source.HasRow() || target.HasRow()) {
         Platform::Core::ThrowIfCancellationRequested(token);
-        const int c = !source.HasRow() ? 1 : !target.HasRow() ? -1 : RowStream::Order(source, target);
         differing.clear();
         RowState state = c < 0 ? RowState::OnlyInSource : RowState::OnlyInTarget;
         if (c == 0) {
-            if (!wholeRows || !SameWire(source.Bytes(), target.Bytes()))
+            if (!sameWire)
                 DifferingColumns(kinds, ways, steps, source, target, differing);
             state = differing.empty() ? RowState::Same : RowState::Different;
         }
@@ -149,10 +169,18 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
             targetCommand.Cancel();
             return;
         }
-        if (c <= 0)
+        const int was = c;
+        if (was <= 0)
             source.MoveAsync(token);
-        if (c >= 0)
-            target.MoveAsync(token);
+        if (was >= 0)
+            target.MoveUncheckedAsync(token);
+        c = order();
+        // After a matched pair the target's previous key is the source's: a pair that matches again
+        // orders the target as the source's move checked it, and anything else is held against that.
+        if (was > 0)
+            target.CheckOrder();
+        else if (was == 0 && c != 0)
+            target.CheckOrderAfterMatch(source);
     }
 }
 
@@ -229,7 +257,7 @@ void Merge(const TablePair& pair, RowConnection& source, RowConnection& target, 
         const bool wholeRows = AllAlike(*sourceReader, *targetReader, kinds.size());
         const RowStream::Reading reading{rawKeys, HasRun(steps) || wholeRows};
         RowStream sourceStream(*sourceReader, kinds, keyIndexes, QStringLiteral("source"), reading);
-        RowStream targetStream(*targetReader, kinds, keyIndexes, QStringLiteral("target"), reading);
+        RowStream targetStream(*targetReader, kinds, keyIndexes, QStringLiteral("target"), {reading.RawKeys, reading.RowBytes, rawKeys});
         Walk(pair, kinds, ways, steps, wholeRows, sourceStream, targetStream, *sourceCommand, *targetCommand, onRow, token);
     } catch (...) {
         // Stop both servers sending rows before the failure passes on.

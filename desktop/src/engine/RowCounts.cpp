@@ -5,7 +5,7 @@
 namespace Tessary::Rowsmith {
 
 void RowComparer::Counts::AddDifferenceAsync(const MergedRow& row, const DifferenceCallback& onDifference,
-                                             Platform::Core::CancellationToken token)
+                                             const Platform::Core::CancellationToken& token)
 {
     Count(row);
     // A row that is neither kept nor passed on only adds to the column tallies: no values needed.

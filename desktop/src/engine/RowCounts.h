@@ -12,7 +12,7 @@ public:
     Counts(int rowLimit, const TablePair& pair) : m_rowLimit(rowLimit < 0 ? 0 : rowLimit), m_pair(pair) {}
 
     // A Same row is only counted; any other is counted, kept while there is room and passed on.
-    void AddAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token)
+    void AddAsync(const MergedRow& row, const DifferenceCallback& onDifference, const Platform::Core::CancellationToken& token)
     {
         if (row.State() == RowState::Same) {
             ++m_same;
@@ -21,7 +21,7 @@ public:
         AddDifferenceAsync(row, onDifference, token);
     }
     // The same, the row itself passed on.
-    void AddAsync(const MergedRow& row, const RowCallback& onRow, Platform::Core::CancellationToken token)
+    void AddAsync(const MergedRow& row, const RowCallback& onRow, const Platform::Core::CancellationToken& token)
     {
         if (row.State() == RowState::Same) {
             ++m_same;
@@ -34,7 +34,7 @@ public:
     TableComparison Result(const QString& table, const std::optional<QString>& error) const;
 
 private:
-    void AddDifferenceAsync(const MergedRow& row, const DifferenceCallback& onDifference, Platform::Core::CancellationToken token);
+    void AddDifferenceAsync(const MergedRow& row, const DifferenceCallback& onDifference, const Platform::Core::CancellationToken& token);
     // The counters and column tallies of a row that is not Same.
     void Count(const MergedRow& row);
     // The row among the kept ones while there is room.

@@ -27,8 +27,8 @@ RowComparer::RowStream::RowStream(RowReader& reader, const std::vector<ValueKind
             m_int32Key = m_rawColumns.front().Index;
         m_keyCount = keyIndexes.size();
         m_rawStore.resize(2 * m_keyCount);
-        m_raw = m_rawStore.data();
-        m_previousRaw = m_raw + m_keyCount;
+        m_rawHalves[0] = m_rawStore.data();
+        m_rawHalves[1] = m_rawStore.data() + m_keyCount;
     } else {
         m_key.resize(keyIndexes.size());
         m_previous.resize(keyIndexes.size());
@@ -47,9 +47,6 @@ bool RowComparer::RowStream::MoveByValueAsync(const Platform::Core::Cancellation
         m_ownBytes = m_reader.RowBytes();
     for (std::size_t j = 0; j < m_keyIndexes.size(); ++j)
         m_key[j] = DataValues::Read(m_reader, m_keyIndexes[j], m_keyKinds[j]);
-    if (m_hadRow)
-        if (const int order = Order(m_keyKinds, m_previous, m_key); order >= 0)
-            Refuse(order);
     return true;
 }
 

@@ -15,6 +15,8 @@ public:
         bool RawKeys = false;
         // The row's bytes fetched once per move, for raw keys or runs of raw columns.
         bool RowBytes = false;
+        // Raw keys read only when asked for (EnsureKey), so that a row paired by its bytes reads none.
+        bool KeyWhenAsked = false;
     };
     RowStream(RowReader& reader, const std::vector<ValueKind>& kinds, const std::vector<int>& keyIndexes, QString side,
               Reading reading);
@@ -26,30 +28,65 @@ public:
     // previous one or sorts before it, and after the last row when another result set follows.
     [[gnu::always_inline]] bool MoveAsync(const Platform::Core::CancellationToken& token)
     {
+        if (!MoveUncheckedAsync(token))
+            return false;
+        CheckOrder();
+        return true;
+    }
+    // MoveAsync without holding the new key against the previous one: the caller calls CheckOrder
+    // unless the order follows from keys it has ordered itself.
+    [[gnu::always_inline]] bool MoveUncheckedAsync(const Platform::Core::CancellationToken& token)
+    {
         // Raw keys, inline: this runs once per row of either side.
         if (!m_reading.RawKeys)
             return MoveByValueAsync(token);
         m_hadRow = m_hadRow || m_hasRow;
-        std::swap(m_raw, m_previousRaw);
-        std::swap(m_texts, m_previousTexts);
+        m_now ^= 1;
         m_hasRow = m_reader.ReadAsync(token);
         if (!m_hasRow) [[unlikely]]
             return EndAsync(token);
         if (!m_view) [[unlikely]]
             m_ownBytes = m_reader.RowBytes();
-        if (m_int32Key < 0 || !RawKeys::ReadInt32(*m_bytes, m_int32Key, *m_raw)) [[unlikely]]
-            RawKeys::Read(m_reader, *m_bytes, m_rawColumns, m_raw, *m_texts);
-        if (m_hadRow)
-            if (const int order = RawKeys::Order({m_previousRaw, m_keyCount}, Raw()); order >= 0) [[unlikely]]
-                Refuse(order);
+        m_keyRead = false;
+        if (!m_reading.KeyWhenAsked)
+            ReadRawKey();
         return true;
+    }
+    // The current row's raw key, read now if it was left until asked for.
+    [[gnu::always_inline]] void EnsureKey()
+    {
+        if (!m_keyRead && m_hasRow)
+            ReadRawKey();
+    }
+    // After a move that found a row: RowsmithException when its key repeats the previous row's
+    // or sorts before it.
+    [[gnu::always_inline]] void CheckOrder()
+    {
+        if (!m_hadRow || !m_hasRow)
+            return;
+        EnsureKey();
+        const int order = m_reading.RawKeys ? RawKeys::Order(PreviousRaw(), Raw()) : Order(m_keyKinds, m_previous, m_key);
+        if (order >= 0) [[unlikely]]
+            Refuse(order);
+    }
+    // CheckOrder after both streams moved from rows that matched: the other stream's previous key
+    // stands for this one's, which may never have been read.
+    void CheckOrderAfterMatch(const RowStream& other)
+    {
+        if (!m_hasRow)
+            return;
+        EnsureKey();
+        const int order = m_reading.RawKeys ? RawKeys::Order(other.PreviousRaw(), Raw())
+                                            : Order(m_keyKinds, other.m_previous, m_key);
+        if (order >= 0) [[unlikely]]
+            Refuse(order);
     }
     bool HasRow() const noexcept { return m_hasRow; }
 
     // The current row's key values in key order (without raw keys).
     const std::vector<DataValue>& Key() const noexcept { return m_key; }
     // The current row's key from its bytes (with raw keys).
-    std::span<const RawKeyPart> Raw() const noexcept { return {m_raw, m_keyCount}; }
+    std::span<const RawKeyPart> Raw() const noexcept { return {m_rawHalves[m_now], m_keyCount}; }
     // The current row's bytes when Reading::RowBytes was asked for.
     const Platform::SqlClient::SqlRowBytes& Bytes() const noexcept { return *m_bytes; }
     DataRow KeyRow() const;
@@ -64,7 +101,7 @@ public:
     // Key order of two decoded keys.
     static int Order(const std::vector<ValueKind>& keyKinds, const std::vector<DataValue>& a, const std::vector<DataValue>& b);
     // Key order of the current rows of two streams read alike.
-    static int Order(const RowStream& a, const RowStream& b)
+    [[gnu::always_inline]] static int Order(const RowStream& a, const RowStream& b)
     {
         if (a.m_reading.RawKeys && b.m_reading.RawKeys)
             return RawKeys::Order(a.Raw(), b.Raw());
@@ -72,6 +109,14 @@ public:
     }
 
 private:
+    std::span<const RawKeyPart> PreviousRaw() const noexcept { return {m_rawHalves[m_now ^ 1], m_keyCount}; }
+    [[gnu::always_inline]] void ReadRawKey()
+    {
+        RawKeyPart* const key = m_rawHalves[m_now];
+        if (m_int32Key < 0 || !RawKeys::ReadInt32(*m_bytes, m_int32Key, *key)) [[unlikely]]
+            RawKeys::Read(m_reader, *m_bytes, m_rawColumns, key, m_textStore[m_now]);
+        m_keyRead = true;
+    }
     bool MoveByValueAsync(const Platform::Core::CancellationToken& token);
     // After the last row: false, or RowsmithException when another result set follows.
     bool EndAsync(const Platform::Core::CancellationToken& token);
@@ -86,14 +131,12 @@ private:
     QString m_side;
     Reading m_reading;
     std::vector<RawKeyColumn> m_rawColumns;
-    // The current and the previous raw key, two halves of one store that swap roles per move.
+    // The current and the previous raw key, two halves of one store that swap roles per move
+    // (m_now says which is current), and the code units of their texts, swapping with them.
     std::vector<RawKeyPart> m_rawStore;
-    RawKeyPart* m_raw = nullptr;
-    RawKeyPart* m_previousRaw = nullptr;
-    // The code units of the current and the previous raw key's texts, swapping as the keys do.
-    std::vector<char16_t> m_textStore[2];
-    std::vector<char16_t>* m_texts = &m_textStore[0];
-    std::vector<char16_t>* m_previousTexts = &m_textStore[1];
+    RawKeyPart* m_rawHalves[2] = {};
+    RawKeyTexts m_textStore[2];
+    unsigned m_now = 0;
     std::size_t m_keyCount = 0;
     int m_int32Key = -1; // the column of a key that is one int column
     // The current row's bytes: the reader's own view, or RowBytes taken every row.
@@ -102,6 +145,8 @@ private:
     const Platform::SqlClient::SqlRowBytes* m_bytes = &m_ownBytes;
     bool m_hasRow = false;
     bool m_hadRow = false;
+    // Whether the current row's raw key has been read (keys built as values always are).
+    bool m_keyRead = true;
     std::vector<DataValue> m_key;
     std::vector<DataValue> m_previous;
 };

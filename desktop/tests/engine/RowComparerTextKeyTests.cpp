@@ -21,6 +21,14 @@ std::vector<Case> Cases()
     const auto note = TdsColumn::NVarChar(S("Note"), 10).Nullable();
     const std::vector<std::pair<const char*, const char*>> textDate = {{"Name", "nvarchar(40)"}, {"Day", "date"}, {"Note", "nvarchar(10)"}};
     const std::vector<TdsColumn> textDateColumns = {name("Name"), day("Day"), note};
+    // Columns so narrow that every row's largest size fits in what is left of the packet: the
+    // client then keeps each row's wire bytes, and rows the same on both sides pair by them.
+    const std::vector<std::pair<const char*, const char*>> narrow = {{"Name", "nvarchar(2)"}, {"Day", "date"}, {"Note", "nvarchar(1)"}};
+    const std::vector<TdsColumn> narrowColumns = {TdsColumn::NVarChar(S("Name"), 2).Nullable(), day("Day"),
+                                                  TdsColumn::NVarChar(S("Note"), 1).Nullable()};
+    const std::vector<std::pair<const char*, const char*>> narrowText = {{"Name", "nvarchar(2)"}, {"Note", "nvarchar(1)"}};
+    const std::vector<TdsColumn> narrowTextColumns = {TdsColumn::NVarChar(S("Name"), 2).Nullable(),
+                                                      TdsColumn::NVarChar(S("Note"), 1).Nullable()};
     const char16_t smile[] = {u'a', 0xD83D, 0xDE00, 0};
     const char16_t fullA[] = {u'a', 0xFF21, 0};
     return {
@@ -54,6 +62,15 @@ std::vector<Case> Cases()
          {{u"abcdefgh\x01", u"1"}, {u"abcdefgh", u"2"}, {u"abcdefgh  x", u"3"}, {u"abcdefgi", u"4"}, {u"abcdffff", u"5"}},
          {{u"abcdefgh\x01", u"1"}, {u"abcdefgh   ", u"2"}, {u"abcdefgh  y", u"3"}, {u"abcdefgi", u"4"}},
          {S("OnlyInSource abcdefgh  x"), S("OnlyInTarget abcdefgh  y"), S("OnlyInSource abcdffff")}},
+        // Differences in the last unit of a word, the last of a step of eight and just past a step.
+        {"DifferencesAtStepEnds", {{"Name", "nvarchar(40)"}, {"Note", "nvarchar(10)"}}, 1, {name("Name"), note},
+         {name("Name"), note},
+         {{u"abcd", u"0"}, {u"abcdefghijklmno", u"1"}, {u"abcdefghijklmnp", u"2"}, {u"abcdefgz\x01", u"4"}, {u"abcdefgz", u"3"},
+          {u"abcdz", u"5"}},
+         {{u"abcdefghijklmno", u"1"}, {u"abcdefghijklmnq", u"2"}, {u"abcdefgz\x02", u"4"}, {u"abcdefgz", u"3"}, {u"abcdz  ", u"5"},
+          {u"abce", u"0"}},
+         {S("OnlyInSource abcd"), S("OnlyInSource abcdefghijklmnp"), S("OnlyInTarget abcdefghijklmnq"),
+          S("OnlyInSource abcdefgz\x01"), S("OnlyInTarget abcdefgz\x02"), S("OnlyInTarget abce")}},
         {"NcharAgainstNvarchar", {{"Code", "nchar(5)"}, {"Note", "nvarchar(10)"}}, 1, {TdsColumn::NChar(S("Code"), 5), note},
          {TdsColumn::NVarChar(S("Code"), 5), note},
          {{u"ab   ", u"1"}, {u"b    ", u"2"}}, {{u"ab", u"1"}, {u"b", u"x"}, {u"c", u"3"}},
@@ -64,6 +81,38 @@ std::vector<Case> Cases()
         {"DateOutOfOrder", textDate, 2, textDateColumns, textDateColumns,
          {{u"k", "2024-01-02", u"a"}, {u"k", "2024-01-01", u"b"}}, {{u"k", "2024-01-02", u"a"}},
          {S("Rows in the source came back out of key order, so they can not be matched safely.")}},
+        // The target's order after matched rows: a repeat or a step back is refused wherever the
+        // source stands, and the source's own fault is the one named when both go wrong at once.
+        {"TargetRepeatsAfterMatches", narrow, 2, narrowColumns, narrowColumns,
+         {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-02", u"b"}, {u"k", "2024-01-03", u"c"}},
+         {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-02", u"b"}, {u"k", "2024-01-02", u"c"}},
+         {S("Two rows in the target have the same key, so the key does not identify one row. Choose key columns that do.")}},
+        {"TargetRepeatsPaddedAfterMatch", narrowText, 1, narrowTextColumns, narrowTextColumns,
+         {{u"a", u"1"}, {u"b", u"2"}}, {{u"a", u"1"}, {u"a ", u"2"}},
+         {S("Two rows in the target have the same key, so the key does not identify one row. Choose key columns that do.")}},
+        {"TargetStepsBackAfterSourceEnds", narrow, 2, narrowColumns, narrowColumns,
+         {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-03", u"c"}},
+         {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-03", u"c"}, {u"k", "2024-01-02", u"b"}},
+         {S("Rows in the target came back out of key order, so they can not be matched safely.")}},
+        // Rows the same on both sides are paired by their bytes, their keys never read: the target's
+        // order is still held, and rightly, across a row only it has.
+        {"OnlyInTargetBetweenSameRows", narrow, 2, narrowColumns, narrowColumns,
+         {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-03", u"c"}, {u"l", "2024-01-01", u"d"}},
+         {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-02", u"b"}, {u"k", "2024-01-03", u"c"}, {u"l", "2024-01-01", u"d"}},
+         {S("OnlyInTarget k,2024-01-02")}},
+        {"BothStepBackAtOnce", narrow, 2, narrowColumns, narrowColumns,
+         {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-03", u"c"}, {u"k", "2024-01-02", u"b"}},
+         {{u"k", "2024-01-01", u"a"}, {u"k", "2024-01-03", u"c"}, {u"k", "2024-01-02", u"b"}},
+         {S("Rows in the source came back out of key order, so they can not be matched safely.")}},
+        // Two text columns lie back to back in one key's store: "ab" is followed there by "z", yet it
+        // orders before "abc"; the texts grow row by row, so the store moves under a key being read.
+        {"TwoTextsBackToBack", {{"First", "nvarchar(40)"}, {"Second", "nvarchar(40)"}, {"Note", "nvarchar(10)"}}, 2,
+         {name("First"), name("Second"), note}, {name("First"), name("Second"), note},
+         {{u"ab", u"z", u"1"}, {u"abc", u"a", u"2"}, {u"abc", u"abcdefghijklmnopq", u"3"},
+          {u"abcdefghijklmnopqrstuvwxyz0123456789ABCD", u"abcdefghijklmnopqrstuvwxyz0123456789ABCD", u"4"}},
+         {{u"ab", u"z", u"1"}, {u"abc", u"a", u"x"}, {u"abc", u"abcdefghijklmnopr", u"3"},
+          {u"abcdefghijklmnopqrstuvwxyz0123456789ABCD", u"abcdefghijklmnopqrstuvwxyz0123456789ABCD", u"4"}},
+         {S("Different abc,a [Note]"), S("OnlyInSource abc,abcdefghijklmnopq"), S("OnlyInTarget abc,abcdefghijklmnopr")}},
     };
 }
 
