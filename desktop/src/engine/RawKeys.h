@@ -189,13 +189,15 @@ private:
 
     // The engine's order for text (DataValues::Order): code units, the shorter text padded with
     // spaces. Eight code units a step while they agree, the first that differs found in its word:
-    // keys mostly share long prefixes. A step may run past the shorter text's end into its store's
-    // slack; what lies there is masked off.
+    // keys mostly share long prefixes. A step may run past a text's end (RawKeyTexts keeps zeros
+    // there): for texts of one length, the usual case, both sides' zeros agree; otherwise what lies
+    // past the shorter one is masked off.
     [[gnu::always_inline]] static int OrderText(const RawKeyPart& x, const RawKeyPart& y) noexcept
     {
-        static_assert(RawKeyTexts::Slack >= 7);
+        static_assert(RawKeyTexts::Slack == 8);
         const auto* a = reinterpret_cast<const char16_t*>(static_cast<quintptr>(x.High));
         const auto* b = reinterpret_cast<const char16_t*>(static_cast<quintptr>(y.High));
+        const bool sameLength = x.Low == y.Low;
         const quint64 common = std::min(x.Low, y.Low);
         for (quint64 i = 0; i < common; i += 8) {
             quint64 apart[2];
@@ -205,7 +207,7 @@ private:
                 std::memcpy(&q, b + i + 4 * w, sizeof q);
                 apart[w] = p ^ q;
             }
-            if (const quint64 left = common - i; left < 8) {
+            if (const quint64 left = common - i; !sameLength && left < 8) [[unlikely]] {
                 apart[0] &= Units(left);
                 apart[1] &= Units(left < 4 ? 0 : left - 4);
             }
@@ -215,7 +217,7 @@ private:
                 return a[unit] < b[unit] ? -1 : 1;
             }
         }
-        if (x.Low == y.Low) [[likely]]
+        if (sameLength) [[likely]]
             return 0;
         return OrderPadding(x.Low > y.Low ? a : b, common, std::max(x.Low, y.Low), x.Low > y.Low);
     }
