@@ -9,8 +9,9 @@
 namespace Tessary::Rowsmith {
 
 // The code units of one raw key's texts. The store only grows, so a key's text parts point
-// straight into it for as long as the key lives, and it always keeps room past its last text for
-// a word read to run over the end of a text.
+// straight into it for as long as the key lives. Every text is followed by zeros up to the next
+// multiple of Slack code units, and the store keeps room past its last text, so that a read of
+// Slack units from within a text stays in the store and finds zeros past its end.
 class RawKeyTexts {
 public:
     // Code units a word read may pass the end of a text by.
@@ -27,7 +28,11 @@ public:
             Grow(m_used + n + Slack, first, last);
         return m_units.data() + m_used;
     }
-    void Commit(std::size_t n) noexcept { m_used += n; }
+    void Commit(std::size_t n) noexcept
+    {
+        std::fill_n(m_units.data() + m_used + n, Slack, u'\0');
+        m_used += (n + Slack - 1) / Slack * Slack;
+    }
 
 private:
     template <class Part>

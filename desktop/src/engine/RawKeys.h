@@ -69,25 +69,34 @@ public:
         // One integer column not NULL on either side: the usual key, settled by one word.
         if (a.size() == 1 && !(a[0].Null | b[0].Null | a[0].Text) && a[0].Low == b[0].Low)
             return a[0].High < b[0].High ? -1 : (a[0].High != b[0].High);
-        for (std::size_t j = 0; j < a.size(); ++j) {
-            const RawKeyPart& x = a[j];
-            const RawKeyPart& y = b[j];
-            if (x.Null | y.Null) [[unlikely]] {
-                if (x.Null != y.Null)
-                    return x.Null ? -1 : 1;
-                continue;
-            }
-            if (x.Text) {
-                if (const int order = OrderText(x, y); order != 0)
-                    return order;
-                continue;
-            }
-            if (x.High != y.High)
-                return x.High < y.High ? -1 : 1;
-            if (x.Low != y.Low)
-                return x.Low < y.Low ? -1 : 1;
-        }
+        for (std::size_t j = 0; j < a.size(); ++j)
+            if (const int order = OrderPart(a[j], b[j]); order != 0)
+                return order;
         return 0;
+    }
+
+    // Read, and the order of the new key after `previous` (read alike, as long): one pass over the
+    // columns, each part ordered as soon as it is read while the parts before it agree.
+    [[gnu::always_inline]] static int ReadAfter(const RowReader& reader, const Platform::SqlClient::SqlRowBytes& bytes,
+                                                const std::vector<RawKeyColumn>& columns, const RawKeyPart* previous,
+                                                RawKeyPart* key, RawKeyTexts& texts)
+    {
+        texts.Clear();
+        RawKeyPart* const first = key;
+        int order = 0;
+        for (const RawKeyColumn& column : columns) {
+            if (column.Form == RawKey::Text) {
+                if (!TextFromSlot(bytes, column, first, *key, texts)) [[unlikely]]
+                    TextThroughReader(reader, column, first, *key, texts);
+            } else if (!FromSlot(bytes, column, *key)) [[unlikely]] {
+                *key = ThroughReader(reader, column);
+            }
+            if (order == 0)
+                order = OrderPart(*previous, *key);
+            ++key;
+            ++previous;
+        }
+        return order;
     }
 
 private:
@@ -180,13 +189,15 @@ private:
 
     // The engine's order for text (DataValues::Order): code units, the shorter text padded with
     // spaces. Eight code units a step while they agree, the first that differs found in its word:
-    // keys mostly share long prefixes. A step may run past the shorter text's end into its store's
-    // slack; what lies there is masked off.
+    // keys mostly share long prefixes. A step may run past a text's end (RawKeyTexts keeps zeros
+    // there): for texts of one length, the usual case, both sides' zeros agree; otherwise what lies
+    // past the shorter one is masked off.
     [[gnu::always_inline]] static int OrderText(const RawKeyPart& x, const RawKeyPart& y) noexcept
     {
-        static_assert(RawKeyTexts::Slack >= 7);
+        static_assert(RawKeyTexts::Slack == 8);
         const auto* a = reinterpret_cast<const char16_t*>(static_cast<quintptr>(x.High));
         const auto* b = reinterpret_cast<const char16_t*>(static_cast<quintptr>(y.High));
+        const bool sameLength = x.Low == y.Low;
         const quint64 common = std::min(x.Low, y.Low);
         for (quint64 i = 0; i < common; i += 8) {
             quint64 apart[2];
@@ -196,7 +207,7 @@ private:
                 std::memcpy(&q, b + i + 4 * w, sizeof q);
                 apart[w] = p ^ q;
             }
-            if (const quint64 left = common - i; left < 8) {
+            if (const quint64 left = common - i; !sameLength && left < 8) [[unlikely]] {
                 apart[0] &= Units(left);
                 apart[1] &= Units(left < 4 ? 0 : left - 4);
             }
@@ -206,13 +217,24 @@ private:
                 return a[unit] < b[unit] ? -1 : 1;
             }
         }
-        if (x.Low == y.Low) [[likely]]
+        if (sameLength) [[likely]]
             return 0;
         return OrderPadding(x.Low > y.Low ? a : b, common, std::max(x.Low, y.Low), x.Low > y.Low);
     }
 
     // The bits of a word's first n code units.
     static constexpr quint64 Units(quint64 n) noexcept { return n >= 4 ? ~quint64(0) : (quint64(1) << (16 * n)) - 1; }
+
+    [[gnu::always_inline]] static int OrderPart(const RawKeyPart& x, const RawKeyPart& y) noexcept
+    {
+        if (x.Null | y.Null) [[unlikely]]
+            return x.Null == y.Null ? 0 : x.Null ? -1 : 1;
+        if (x.Text)
+            return OrderText(x, y);
+        if (x.High != y.High)
+            return x.High < y.High ? -1 : 1;
+        return x.Low < y.Low ? -1 : (x.Low != y.Low);
+    }
 
     // Past the shorter text, the longer one against spaces.
     static int OrderPadding(const char16_t* longer, quint64 from, quint64 to, bool xLonger) noexcept

@@ -110,6 +110,27 @@ bool SameWire(const Platform::SqlClient::SqlRowBytes& a, const Platform::SqlClie
     return !a.Wire.empty() && a.Nbc == b.Nbc && SameBytes(a.Wire, b.Wire);
 }
 
+// The order of the current rows' keys. Equal bytes under identical descriptions hold equal keys,
+// so most matched rows are paired without ordering their keys (sameWire says so). The target's
+// key is read only where this asks for it: a row left unread there is one paired by its bytes,
+// and its key is the source's.
+[[gnu::always_inline]] inline int Pair(RowStream& source, RowStream& target, bool wholeRows, bool& sameWire)
+{
+    sameWire = false;
+    if (!source.HasRow()) {
+        target.EnsureKey();
+        return 1;
+    }
+    if (!target.HasRow())
+        return -1;
+    if (wholeRows && SameWire(source.Bytes(), target.Bytes())) {
+        sameWire = true;
+        return 0;
+    }
+    target.EnsureKey();
+    return RowStream::Order(source, target);
+}
+
 // Which columns of a key-matched row differ, in column order. Runs of raw columns are settled
 // with one comparison of their bytes when they are equal; anything else goes column by column.
 void DifferingColumns(const std::vector<ValueKind>& kinds, const std::vector<ColumnWay>& ways, const std::vector<RawRun>& steps,
@@ -132,26 +153,9 @@ void Walk(const TablePair& pair, const std::vector<ValueKind>& kinds, const std:
 {
     std::vector<int> differing;
     differing.reserve(kinds.size());
-    // Whether the current rows are the same as the server sent them: equal bytes under identical
-    // descriptions hold equal keys, so most matched rows are paired without ordering their keys.
+    // Whether the current rows are the same as the server sent them.
     bool sameWire = false;
-    // The target's key is read only where this asks for it: a row left unread there is one paired
-    // by its bytes, and its key is the source's.
-    const auto order = [&] {
-        sameWire = false;
-        if (!source.HasRow()) {
-            target.EnsureKey();
-            return 1;
-        }
-        if (!target.HasRow())
-            return -1;
-        if (wholeRows && SameWire(source.Bytes(), target.Bytes())) {
-            sameWire = true;
-            return 0;
-        }
-        target.EnsureKey();
-        return RowStream::Order(source, target);
-    };
+    const auto order = [&] [[gnu::always_inline]] { return Pair(source, target, wholeRows, sameWire); };
     source.MoveAsync(token);
     target.MoveAsync(token);
     int c = order();

@@ -28,6 +28,17 @@ public:
     // previous one or sorts before it, and after the last row when another result set follows.
     [[gnu::always_inline]] bool MoveAsync(const Platform::Core::CancellationToken& token)
     {
+        // A key of several columns or of text is read and ordered in one pass.
+        if (m_reading.RawKeys && m_int32Key < 0 && !m_reading.KeyWhenAsked && m_hasRow) {
+            if (!MoveRowAsync(token))
+                return false;
+            const int order =
+                RawKeys::ReadAfter(m_reader, *m_bytes, m_rawColumns, m_rawHalves[m_now ^ 1], m_rawHalves[m_now], m_textStore[m_now]);
+            m_keyRead = true;
+            if (order >= 0) [[unlikely]]
+                Refuse(order);
+            return true;
+        }
         if (!MoveUncheckedAsync(token))
             return false;
         CheckOrder();
@@ -40,13 +51,8 @@ public:
         // Raw keys, inline: this runs once per row of either side.
         if (!m_reading.RawKeys)
             return MoveByValueAsync(token);
-        m_hadRow = m_hadRow || m_hasRow;
-        m_now ^= 1;
-        m_hasRow = m_reader.ReadAsync(token);
-        if (!m_hasRow) [[unlikely]]
-            return EndAsync(token);
-        if (!m_view) [[unlikely]]
-            m_ownBytes = m_reader.RowBytes();
+        if (!MoveRowAsync(token))
+            return false;
         m_keyRead = false;
         if (!m_reading.KeyWhenAsked)
             ReadRawKey();
@@ -109,6 +115,18 @@ public:
     }
 
 private:
+    // The next row and its bytes, the key halves swapped, no key read (raw keys).
+    [[gnu::always_inline]] bool MoveRowAsync(const Platform::Core::CancellationToken& token)
+    {
+        m_hadRow = m_hadRow || m_hasRow;
+        m_now ^= 1;
+        m_hasRow = m_reader.ReadAsync(token);
+        if (!m_hasRow) [[unlikely]]
+            return EndAsync(token);
+        if (!m_view) [[unlikely]]
+            m_ownBytes = m_reader.RowBytes();
+        return true;
+    }
     std::span<const RawKeyPart> PreviousRaw() const noexcept { return {m_rawHalves[m_now ^ 1], m_keyCount}; }
     [[gnu::always_inline]] void ReadRawKey()
     {

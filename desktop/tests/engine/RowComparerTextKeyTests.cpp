@@ -71,6 +71,11 @@ std::vector<Case> Cases()
           {u"abce", u"0"}},
          {S("OnlyInSource abcd"), S("OnlyInSource abcdefghijklmnp"), S("OnlyInTarget abcdefghijklmnq"),
           S("OnlyInSource abcdefgz\x01"), S("OnlyInTarget abcdefgz\x02"), S("OnlyInTarget abce")}},
+        // Short texts read where longer ones lay on one side only: equal texts stay equal.
+        {"ShortTextsOverLongOnes", {{"Name", "nvarchar(40)"}, {"Note", "nvarchar(10)"}}, 1, {name("Name"), note},
+         {name("Name"), note},
+         {{u"aaaaaaaaaaaa", u"1"}, {u"b", u"2"}, {u"c", u"3"}, {u"d", u"4"}}, {{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}, {u"d", u"4"}},
+         {S("OnlyInTarget a"), S("OnlyInSource aaaaaaaaaaaa")}},
         {"NcharAgainstNvarchar", {{"Code", "nchar(5)"}, {"Note", "nvarchar(10)"}}, 1, {TdsColumn::NChar(S("Code"), 5), note},
          {TdsColumn::NVarChar(S("Code"), 5), note},
          {{u"ab   ", u"1"}, {u"b    ", u"2"}}, {{u"ab", u"1"}, {u"b", u"x"}, {u"c", u"3"}},
