@@ -24,13 +24,6 @@ using Platform::Core::CancellationToken;
 
 constexpr qint32 RunnerStatementsPerBatch = 200;
 
-// Undecoded code-page bytes among the values at the positions (mostly none to look at).
-void CheckUndecoded(const TablePair& pair, const RowValues& values, const QList<int>& positions, bool target)
-{
-    for (int i : positions)
-        UndecodedValues::CheckValue(pair, values.At(i), i, target);
-}
-
 } // namespace
 
 SyncSummary DataSync::WriteAsync(const QList<TablePair>& pairs, const Sql::Schema::DatabaseSchema& targetSchema,
@@ -147,7 +140,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
         const RowValues sourceValues(row, false), targetValues(row, true);
         switch (row.State()) {
         case RowState::OnlyInTarget: {
-            CheckUndecoded(pair, targetValues, checkedKeys, true);
+            UndecodedValues::Check(pair, targetValues, checkedKeys, true);
             if (!commented) {
                 spool.CommentAsync(table, t);
                 commented = true;
@@ -159,7 +152,7 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
             break;
         }
         case RowState::OnlyInSource:
-            CheckUndecoded(pair, sourceValues, checkedColumns, false);
+            UndecodedValues::Check(pair, sourceValues, checkedColumns, false);
             InsertStatement(statement, pair, kinds, sourceValues, names);
             CheckStatementSize(pair, kinds, sourceValues, allPositions, statement.Size(), maxStatementBytes);
             inserts->StatementPartsAsync(statement, t);
@@ -174,8 +167,8 @@ TableSync DataSync::SpoolTableAsync(const TablePair& pair, RowConnection& source
                     if (checkedColumns.contains(i))
                         checkedChanged.append(i);
                 }
-                CheckUndecoded(pair, sourceValues, checkedChanged, false);
-                CheckUndecoded(pair, targetValues, checkedKeys, true);
+                UndecodedValues::Check(pair, sourceValues, checkedChanged, false);
+                UndecodedValues::Check(pair, targetValues, checkedKeys, true);
                 CheckStatementSize(pair, kinds, sourceValues, changed, statement.Size(), maxStatementBytes);
                 updates->StatementPartsAsync(statement, t);
                 ++updated;

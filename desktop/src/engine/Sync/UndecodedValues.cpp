@@ -19,15 +19,8 @@ bool ReadThroughCodePage(const QString& type)
     return *family == u"text" && !DataTypes::IsIn(DataTypes::UnicodeTypes, type);
 }
 
-} // namespace
-
-void UndecodedValues::Check(const TablePair& pair, const DataRow& values, const QList<int>& positions, bool target)
-{
-    for (int i : positions)
-        CheckValue(pair, values[i], i, target);
-}
-
-void UndecodedValues::CheckValue(const TablePair& pair, const DataValue& value, int i, bool target)
+// The check of the value at column position i.
+void CheckValue(const TablePair& pair, const DataValue& value, int i, bool target)
 {
     const ColumnPair& column = pair.Columns[i];
     const QString* text = std::get_if<QString>(&value);
@@ -39,6 +32,14 @@ void UndecodedValues::CheckValue(const TablePair& pair, const DataValue& value, 
                                   (target ? column.Target.Name : column.Source.Name) +
                                   QStringLiteral(" that its code page does not define, so no sync was made: such a value "
                                                  "can not be written without changing it."));
+}
+
+} // namespace
+
+void UndecodedValues::Check(const TablePair& pair, const RowValues& values, const QList<int>& positions, bool target)
+{
+    for (int i : positions)
+        CheckValue(pair, values.At(i), i, target);
 }
 
 QList<int> UndecodedValues::Checked(const TablePair& pair, const QList<int>& positions, bool target)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DataValue.h"
+#include "engine/Sync/RowValues.h"
 #include "engine/TablePair.h"
 #include "platform/core/Exception.h"
 
@@ -26,9 +27,7 @@ public:
     // Fails when a value at one of the positions of a row read on the source side (target false)
     // or the target side was read from char, varchar, text or sql_variant data and holds bytes
     // kept undecoded. The message names the table and the column.
-    static void Check(const TablePair& pair, const DataRow& values, const QList<int>& positions, bool target);
-    // The same for one value, the one at column position i.
-    static void CheckValue(const TablePair& pair, const DataValue& value, int i, bool target);
+    static void Check(const TablePair& pair, const RowValues& values, const QList<int>& positions, bool target);
     // The positions among these whose column Check looks into at all, found once a table so that
     // a row's check passes over only those (mostly none).
     static QList<int> Checked(const TablePair& pair, const QList<int>& positions, bool target);
